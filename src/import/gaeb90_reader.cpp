@@ -64,11 +64,11 @@ std::string Converted(std::string_view oem) {
   return out;
 }
 
-// A fixed field with a decimal comma set before its last `decimals` characters.
-std::string WithComma(std::string_view field, size_t decimals) {
+// A fixed field with the decimal separator set before its last `decimals` characters.
+std::string WithSeparator(std::string_view field, size_t decimals, char separator) {
   std::string out;
   if (field.size() > decimals) out = field.substr(0, field.size() - decimals);
-  out += ',';
+  out += separator;
   out += field.size() >= decimals ? field.substr(field.size() - decimals) : field;
   return out;
 }
@@ -96,6 +96,7 @@ class TGAEB90Reader {
   TOZMask Mask;
   std::string Header;
   TDataLineStack* Current = nullptr;
+  bool CurrentIsGroup = false;  // the current entry was made by a "11" record
   // The current entry's long text grows here and goes to the entry, at its final size, when
   // the entry is left: one allocation per entry instead of one per doubling.
   std::string Long;
@@ -112,6 +113,7 @@ TDataLineStack* TGAEB90Reader::NewDataLine(bool isPosition) {
   record->TypLine = isPosition ? "" : "-";
   if (isPosition) record->TaxRate = TaxRateText;
   Current = Stack.Push(std::move(record));
+  CurrentIsGroup = false;
   return Current;
 }
 
@@ -149,6 +151,7 @@ void TGAEB90Reader::AppendLongText(std::string_view oemData) {
 
 void TGAEB90Reader::GroupHeading(std::string_view data) {
   TDataLineStack* entry = NewDataLine(false);
+  CurrentIsGroup = true;
   const std::string text = Converted(support::TrimView(data));
   const size_t numberEnd = text.find_first_not_of("0123456789. ");
   std::string number = text.substr(0, numberEnd);
@@ -167,19 +170,26 @@ void TGAEB90Reader::GroupHeading(std::string_view data) {
 
 void TGAEB90Reader::PositionRecord(std::string_view line) {
   TDataLineStack* entry = NewDataLine(true);
-  entry->Position = Mask.FormatOZ(Columns(line, 3, 10));
-  entry->Quantity = Columns(line, 24, 31);
-  entry->Quantity += ',';
-  entry->Quantity += Columns(line, 32, 34);
+  entry->Position = Mask.FormatItemOZ(Columns(line, 3, 10));
+  // A blank field is no quantity, not a separator between blanks.
+  if (Columns(line, 24, 34).find_first_not_of(' ') != std::string_view::npos) {
+    entry->Quantity = Columns(line, 24, 31);
+    entry->Quantity += platform::DecimalSeparator();
+    entry->Quantity += Columns(line, 32, 34);
+  }
   entry->Unit = Converted(Columns(line, 35, 38));
   entry->ShortText.clear();
 }
 
 void TGAEB90Reader::PriceRecord(std::string_view line) {
-  if (Mask.FormatOZ(Columns(line, 3, 10)) != Current->Position) return;
-  std::string price = WithComma(Columns(line, 12, 23), 3);
-  if (support::TextToFloatOrZero(price) == 0) price = WithComma(Columns(line, 25, 36), 2);
-  Current->Price = std::move(price);
+  if (Mask.FormatItemOZ(Columns(line, 3, 10)) != Current->Position) return;
+  // Whether the first field holds a price is a question about the file, whatever the locale.
+  const std::string_view first = Columns(line, 12, 23);
+  const char separator = platform::DecimalSeparator();
+  if (support::TextToFloatOrZero(WithSeparator(first, 3, ','), ',') != 0)
+    Current->Price = WithSeparator(first, 3, separator);
+  else
+    Current->Price = WithSeparator(Columns(line, 25, 36), 2, separator);
 }
 
 void TGAEB90Reader::Line(std::string_view line) {
@@ -217,6 +227,11 @@ void TGAEB90Reader::Line(std::string_view line) {
     }
   } else if (a == '2') {
     switch (b) {
+      case '0':
+        // A remark text gets an entry of its own instead of running on in the position before
+        // it; inside a group heading's text and in the header it stays where it is.
+        if (Current != nullptr && !CurrentIsGroup) NewDataLine(false);
+        break;
       case '1': PositionRecord(line); break;
       case '2': case '3':
         if (Current != nullptr) PriceRecord(line);

@@ -16,13 +16,31 @@ void TOZMask::ParseOZMask(std::string_view data) {
   }
 }
 
+namespace {
+
+std::string_view Take(std::string_view& text, int count) {
+  std::string_view part = text.substr(0, static_cast<size_t>(count));
+  text.remove_prefix(part.size());
+  return part;
+}
+
+}  // namespace
+
+std::string TOZMask::FormatItemOZ(std::string_view text) const {
+  if (OZMask.empty()) return std::string(text);
+  std::string result;
+  for (int count : {Level1Digits, Level2Digits, PositionDigits}) {
+    const std::string_view piece = support::TrimView(Take(text, count));
+    if (piece.empty()) continue;
+    if (!result.empty()) result += '.';
+    result += piece;
+  }
+  return result;
+}
+
 std::string TOZMask::FormatOZ(std::string_view text) const {
   if (OZMask.empty()) return std::string(text);
-  auto take = [&text](int count) {
-    std::string_view part = text.substr(0, static_cast<size_t>(count));
-    text.remove_prefix(part.size());
-    return part;
-  };
+  auto take = [&text](int count) { return Take(text, count); };
   std::string result(take(Level1Digits));
   result += '.';
   result += take(Level2Digits);

@@ -12,6 +12,9 @@ class TOZMask {
   void ParseOZMask(std::string_view data);
   // Cuts the raw number into its level-1, level-2 and position digits, joined by points.
   std::string FormatOZ(std::string_view text) const;
+  // The same for the raw columns of position and price records, where exporters pad pieces with
+  // blanks (" 1  10"): each piece trimmed, empty pieces left out.
+  std::string FormatItemOZ(std::string_view text) const;
 
   const std::string& Mask() const { return OZMask; }
   int Level1Digits = 0;

@@ -23,7 +23,10 @@ std::string_view TrimView(std::string_view text) {
 std::string Trim(std::string_view text) { return std::string(TrimView(text)); }
 
 long double TextToFloatOrZero(std::string_view text) {
-  const char separator = platform::DecimalSeparator();
+  return TextToFloatOrZero(text, platform::DecimalSeparator());
+}
+
+long double TextToFloatOrZero(std::string_view text, char separator) {
   size_t i = 0, n = text.size();
   while (i < n && text[i] == ' ') ++i;
   // Rebuilt in the notation from_chars reads, which knows no locale.

@@ -71,6 +71,8 @@ void FastReplaceTextInto(std::string& out, std::string_view text, std::string_vi
 std::string ShortenText(const std::string& text, int maxLength);
 std::string AnsiToUtf8(const std::string& ansi);
 long double TextToFloatOrZero(std::string_view text);
+// The same with a decimal separator of the caller's, for numbers a file writes in its own notation.
+long double TextToFloatOrZero(std::string_view text, char separator);
 // Removes leading and trailing bytes up to and including the blank (blanks, control bytes).
 std::string_view TrimView(std::string_view text);
 std::string Trim(std::string_view text);

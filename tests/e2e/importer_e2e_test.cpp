@@ -130,11 +130,8 @@ TEST(Importer, TaxRateFollowsSettingAndRegionalSeparator) {
     ImportRun run = Import({"2", "x", "x", Fixture("sample.d83")}, 3, c.settings);
     const std::string& doc = run.received.outdata;
     EXPECT_NE(doc.find("\"TaxRate\":\"" + c.rate + "\""), std::string::npos) << doc;
-    // On a point system the first price field never converts: the second field is taken.
-    const bool comma = sep == ',';
-    EXPECT_NE(doc.find(comma ? "\"Price\":\"000000018,450\"" : "\"Price\":\"0000000018,45\""),
-              std::string::npos)
-        << doc;
+    // The first price field is taken on every system, written in the system's notation.
+    EXPECT_NE(doc.find("\"Price\":\"000000018" + s + "450\""), std::string::npos) << doc;
   }
 }
 

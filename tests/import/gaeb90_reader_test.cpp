@@ -59,17 +59,54 @@ std::vector<Case> Cases() {
        {{"", "01.02.0010", "00000012,500", "m2", "Kurz", "Lang eins zwei", "19,00",
          "000000012,345"}},
        {}},
-      {"point_separator_takes_second_price_field",
+      // The first price field is the file's, written with a comma: a system with a decimal
+      // point used to miss it and take the total; numbers come in the system's notation.
+      {"point_separator_reads_first_price_field",
        {Position("01020010", "00000001", "000", "St"),
         Rec("23", {{3, "01020010"}, {12, price}, {25, second}})},
-       {{"", "01020010", "00000001,000", "St", "", "", "19.00", "0000001234,56"}},
+       {{"", "01020010", "00000001.000", "St", "", "", "19.00", "000000012.345"}},
        {},
        '.'},
+      {"point_separator_zero_first_field",
+       {Position("01", "1", "5", ""), Rec("22", {{3, "01"}, {12, "000000000,00"}, {25, second}})},
+       {{"", "01      ", "1       .5  ", "", "", "", "19.00", "0000001234.56"}},
+       {},
+       '.'},
+      // Blank-padded ordinal numbers lose their inner blanks; the price record still finds
+      // its position.
+      {"blank_padded_ordinal_numbers",
+       {Mask("11PPPP"), Position(" 1  10", "1", "", ""),
+        Rec("22", {{3, " 1  10"}, {12, price}}), Position("01  20", "2", "", ""),
+        Rec("11", {{3, " 1 N Titel"}})},
+       {{"", "1.10", "1       ,   ", "", "", "", "19,00", "000000012,345"},
+         {"", "01.20", "2       ,   ", "", "", "", "19,00", ""},
+        {"-", "1", "", "", " Titel", "", "", ""}},
+       {}},
+      // A blank quantity field, or none on a short line, is no quantity (was "        ,   ").
+      {"blank_quantity_is_empty",
+       {Position("01", "        ", "   ", "m"), "2101"},
+       {{"", "01      ", "", "m", "", "", "19,00", ""},
+        {"", "01", "", "", "", "", "19,00", ""}},
+       {}},
+      // A remark text is an entry of its own (its lines used to run on in the position before
+      // it); inside a group heading's text and before any entry it stays where it was.
+      {"remark_text_is_an_entry",
+       {Rec("20"), Rec("26", {{3, "Vorweg"}}), Rec("11", {{3, "01 N Bau"}}), Rec("20"),
+        Rec("26", {{3, "Gruppentext"}}), Position("01", "1", "", ""), Rec("25", {{3, "Pos"}}),
+        Rec("26", {{3, "Lang"}}), Rec("20"), Rec("26", {{3, "Hinweis eins"}}),
+        Rec("26", {{3, "zwei"}}), Position("02", "1", "", ""), Rec("20"),
+        Rec("25", {{3, "Kurz"}}), Rec("26", {{3, "Text"}})},
+       {{"-", "01", "", "", " Bau", "Gruppentext", "", ""},
+        {"", "01      ", "1       ,   ", "", "Pos", "Lang", "19,00", ""},
+        {"-", "", "", "", "Hinweis eins", "Hinweis eins zwei", "", ""},
+        {"", "02      ", "1       ,   ", "", "", "", "19,00", ""},
+        {"-", "", "", "", "Kurz", "Text", "", ""}},
+       {"Vorweg "}},
       {"zero_first_price_field_takes_second",
        {Position("01020010", "", "", ""),
         Rec("22", {{3, "01020010"}, {12, "000000000000"}, {25, second}}),
         Rec("22", {{3, "01020010"}, {12, "000000000000"}, {25, "000000000199"}})},
-       {{"", "01020010", "        ,   ", "", "", "", "19,00", "0000000001,99"}},
+       {{"", "01020010", "", "", "", "", "19,00", "0000000001,99"}},
        {}},
       {"no_mask_keeps_raw_numbers",
        {Rec("11", {{3, "01 02 N Rohbau"}}), Position("01020010", "1", "", "")},
@@ -192,21 +229,31 @@ TEST(GAEB90Reader, ManyTextRecordsStayLinear) {
 struct OZCase {
   const char* maskRecord;  // data of the "00" record from column 32 on; nullptr: no record
   const char* text;
-  const char* expected;
+  const char* expected;      // group headings
+  const char* itemExpected;  // position and price records: pieces trimmed, empty ones left out
 };
 
 TEST(OZMask, FormatsByMask) {
   const OZCase cases[] = {
-      {nullptr, "01020010", "01020010"},  {"1122PPPPI", "01020010", "01.02.0010"},
-      {"1122PPPPI", "0102", "01.02"},     {"1122PPPPI", "01", "01"},
-      {"1122PPPPI", "", ""},              {"11PPPP", "011234", "01.1234"},
-      {"1PPP", "1 23", "1. 23"},           {"11223PPPP", "0102 0010", "01.02. 001"},
-      {"P1P2", "abcd", "a.b.cd"},         {"        ", "01020010", ""},
+      {nullptr, "01020010", "01020010", "01020010"},
+      {"1122PPPPI", "01020010", "01.02.0010", "01.02.0010"},
+      {"1122PPPPI", "0102", "01.02", "01.02"},
+      {"1122PPPPI", "01", "01", "01"},
+      {"1122PPPPI", "", "", ""},
+      {"11PPPP", "011234", "01.1234", "01.1234"},
+      {"1PPP", "1 23", "1. 23", "1.23"},
+      {"11223PPPP", "0102 0010", "01.02. 001", "01.02.001"},
+      {"P1P2", "abcd", "a.b.cd", "a.b.cd"},
+      {"        ", "01020010", "", ""},
+      {"11PPPP", " 1  10", "1.  10", "1.10"},
+      {"1122PPPP", " 310   1", "3.10.   1", "3.10.1"},
+      {"1122PPPP", "  10   1", "10.   1", "10.1"},
   };
   for (const OZCase& c : cases) {
     TOZMask mask;
     if (c.maskRecord) mask.ParseOZMask(std::string(29, ' ') + c.maskRecord);
     EXPECT_EQ(mask.FormatOZ(c.text), c.expected) << c.maskRecord << " / " << c.text;
+    EXPECT_EQ(mask.FormatItemOZ(c.text), c.itemExpected) << c.maskRecord << " / " << c.text;
   }
 }
 
