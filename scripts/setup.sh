@@ -6,10 +6,10 @@
 set -euo pipefail
 
 what=${1:-test}
-packages=(cmake ninja-build g++ locales)
+packages=(cmake ninja-build g++ locales libexpat1-dev)
 if [ "$what" = test ]; then
   packages+=(libgtest-dev libgmock-dev libbenchmark-dev g++-mingw-w64-x86-64 wine wine64
-             rapidjson-dev unrtf xvfb clang-14 libclang-rt-14-dev python3)
+             rapidjson-dev unrtf expat xvfb clang-14 libclang-rt-14-dev python3)
 fi
 
 missing=()

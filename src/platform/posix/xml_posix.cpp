@@ -1,0 +1,118 @@
+#include <expat.h>
+
+#include <algorithm>
+#include <vector>
+
+#include "platform/xml_events.h"
+
+namespace platform {
+namespace {
+
+constexpr char kSeparator = '\x01';  // between namespace and local name; no name holds it
+
+struct Split {
+  std::string_view ns, local;
+};
+
+Split SplitName(const XML_Char* name) {
+  const std::string_view all(name);
+  const size_t at = all.find(kSeparator);
+  if (at == std::string_view::npos) return {{}, all};
+  return {all.substr(0, at), all.substr(at + 1)};
+}
+
+class Session {
+ public:
+  Session(XmlHandler& handler) : handler_(handler), parser_(XML_ParserCreateNS(nullptr, kSeparator)) {
+    XML_SetUserData(parser_, this);
+    XML_SetElementHandler(parser_, &Session::Start, &Session::End);
+    XML_SetCharacterDataHandler(parser_, &Session::Characters);
+    XML_SetStartDoctypeDeclHandler(parser_, &Session::Doctype);
+    XML_SetParamEntityParsing(parser_, XML_PARAM_ENTITY_PARSING_NEVER);
+  }
+  ~Session() { XML_ParserFree(parser_); }
+  Session(const Session&) = delete;
+  Session& operator=(const Session&) = delete;
+
+  bool Parse(std::string_view bytes, XmlError& error) {
+    if (parser_ == nullptr) {
+      error = {1, 1, "out of memory"};
+      return false;
+    }
+    // XML_Parse takes an int length: big files go in pieces.
+    constexpr size_t kPiece = size_t{1} << 26;
+    do {
+      const size_t n = std::min(bytes.size(), kPiece);
+      const bool last = n == bytes.size();
+      if (XML_Parse(parser_, bytes.data(), static_cast<int>(n), last) != XML_STATUS_OK) {
+        if (refused_) {
+          error = refusal_;
+        } else {
+          error.line = static_cast<long>(XML_GetCurrentLineNumber(parser_));
+          error.column = static_cast<long>(XML_GetCurrentColumnNumber(parser_)) + 1;
+          error.reason = XML_ErrorString(XML_GetErrorCode(parser_));
+        }
+        return false;
+      }
+      bytes.remove_prefix(n);
+    } while (!bytes.empty());
+    return true;
+  }
+
+ private:
+  void Refuse(const char* reason) {
+    if (refused_) return;
+    refused_ = true;
+    refusal_.line = static_cast<long>(XML_GetCurrentLineNumber(parser_));
+    refusal_.column = static_cast<long>(XML_GetCurrentColumnNumber(parser_)) + 1;
+    refusal_.reason = reason;
+    XML_StopParser(parser_, XML_FALSE);
+  }
+
+  static void Start(void* self, const XML_Char* name, const XML_Char** atts) {
+    auto& s = *static_cast<Session*>(self);
+    if (s.refused_) return;
+    if (++s.depth_ > kXmlMaxDepth) return s.Refuse("elements nested too deeply");
+    s.attributes_.clear();
+    for (const XML_Char** a = atts; a[0] != nullptr; a += 2) {
+      const Split n = SplitName(a[0]);
+      s.attributes_.push_back({n.ns, n.local, a[1]});
+    }
+    const Split n = SplitName(name);
+    s.handler_.StartElement(n.ns, n.local, s.attributes_.data(), s.attributes_.size());
+  }
+
+  static void End(void* self, const XML_Char* name) {
+    auto& s = *static_cast<Session*>(self);
+    if (s.refused_) return;
+    --s.depth_;
+    const Split n = SplitName(name);
+    s.handler_.EndElement(n.ns, n.local);
+  }
+
+  static void Characters(void* self, const XML_Char* text, int length) {
+    auto& s = *static_cast<Session*>(self);
+    if (s.refused_) return;
+    s.handler_.Text(std::string_view(text, static_cast<size_t>(length)));
+  }
+
+  static void Doctype(void* self, const XML_Char*, const XML_Char*, const XML_Char*, int) {
+    static_cast<Session*>(self)->Refuse("document type declarations are not accepted");
+  }
+
+  XmlHandler& handler_;
+  XML_Parser parser_;
+  std::vector<XmlAttribute> attributes_;
+  int depth_ = 0;
+  bool refused_ = false;
+  XmlError refusal_;
+};
+
+}  // namespace
+
+bool ParseXml(std::string_view bytes, XmlHandler& handler, XmlError& error) {
+  Session session(handler);
+  return session.Parse(bytes, error);
+}
+
+}  // namespace platform
