@@ -9,15 +9,21 @@ TDataLineStack* TDXFDataStack::Push(std::unique_ptr<TDataLineStack> record) {
   return Entries.back().get();
 }
 
-uint8_t TDXFDataStack::DetectFormatOfText(std::string_view text) {
+uint8_t TDXFDataStack::DetectFormatOfText(std::string_view text, bool AcceptXML) {
   std::string_view first = text.substr(0, text.find_first_of("\r\n"));
   if (first.find("#begin[GAEB]") != std::string_view::npos) return kFormatTagged;
-  if (first.find("<?xml versi") != std::string_view::npos) return kFormatXML;
+  if (first.find("<?xml versi") != std::string_view::npos)
+    return AcceptXML ? kFormatGAEBXML : kFormatXML;
+  // UTF-16 XML: its first line is full of NUL bytes and would pass for GAEB 90.
+  using namespace std::string_view_literals;
+  if (AcceptXML && (text.substr(0, 12) == "\xFF\xFE<\0?\0x\0m\0l\0"sv ||
+                    text.substr(0, 12) == "\xFE\xFF\0<\0?\0x\0m\0l"sv))
+    return kFormatGAEBXML;
   return kFormatGAEB90;
 }
 
-uint8_t TDXFDataStack::DetectFormat(const std::string& FileName) {
-  return DetectFormatOfText(support::LoadFileBytes(FileName));
+uint8_t TDXFDataStack::DetectFormat(const std::string& FileName, bool AcceptXML) {
+  return DetectFormatOfText(support::LoadFileBytes(FileName), AcceptXML);
 }
 
 }  // namespace import

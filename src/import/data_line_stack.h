@@ -23,8 +23,8 @@ struct TDataLineStack {
   std::string Price;
 };
 
-// Format kinds found by DetectFormat.
-enum : uint8_t { kFormatGAEB90 = 0, kFormatTagged = 1, kFormatXML = 2 };
+// Format kinds found by DetectFormat: XML is refused unless the host asks for its reader.
+enum : uint8_t { kFormatGAEB90 = 0, kFormatTagged = 1, kFormatXML = 2, kFormatGAEBXML = 3 };
 
 class TDXFDataStack {
  public:
@@ -41,8 +41,8 @@ class TDXFDataStack {
   const TDataLineStack& operator[](size_t index) const { return *Entries[index]; }
 
   // Looks at the first line of the file only (the file is loaded whole, as the readers do).
-  static uint8_t DetectFormat(const std::string& FileName);
-  static uint8_t DetectFormatOfText(std::string_view text);
+  static uint8_t DetectFormat(const std::string& FileName, bool AcceptXML = false);
+  static uint8_t DetectFormatOfText(std::string_view text, bool AcceptXML = false);
 
   double TaxRate = 0;
 

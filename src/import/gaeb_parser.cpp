@@ -6,6 +6,7 @@
 #include "import/data_line_stack.h"
 #include "import/gaeb90_reader.h"
 #include "import/tagged_reader.h"
+#include "import/xml_reader.h"
 #include "support/support.h"
 
 namespace import {
@@ -45,12 +46,14 @@ void TGAEBParser::Parse(const std::string& FileName, std::vector<std::string>& /
 
   try {
     std::string text = support::LoadFileBytes(FileName);
-    FormatKind = TDXFDataStack::DetectFormatOfText(text);
+    FormatKind = TDXFDataStack::DetectFormatOfText(text, AcceptXML);
     if (FormatKind == kFormatXML) throw std::runtime_error("Format nicht unterst\xFCtzt.");
     if (FormatKind == kFormatGAEB90)
       CollectGAEB90(*stack, text, headerLines);
-    else
+    else if (FormatKind == kFormatTagged)
       CollectTaggedGAEB(*stack, text, headerLines);
+    else
+      CollectGAEBXML(*stack, text, headerLines);
     std::string().swap(text);  // the file's bytes go before the document grows
     EmitDataLines(*stack);
     std::string header;

@@ -18,6 +18,8 @@ class TGAEBParser : public TCustomTextParser {
              const std::string& Kind, uint8_t ParseOption) override;
 
   uint8_t FormatKind = 0;
+  // GAEB DA XML is read only where the host asks for it; otherwise refused as unsupported.
+  bool AcceptXML = false;
 };
 
 // The DEFAULTFONT answer, kept while a parse runs; null outside of it.

@@ -77,6 +77,8 @@ void TMain::StartImport() {
   }
   const std::string fileName = FirstDroppedFile(Argument(4));
   auto parser = std::make_unique<import::TGAEBParser>();
+  // An administrator opts in beside the host; the host may rely on XML being refused.
+  parser->AcceptXML = platform::GetEnv("GAEB_IMPORTER_XML") == "1";
   parser->Execute(fileName, "GAEB", document::soSendToHost, 1);
 }
 

@@ -12,12 +12,14 @@
 namespace {
 
 const char kUsage[] =
-    "usage: gaeb2json FILE [--taxh TEXT] [--decimal-separator C] [--utf8]\n"
+    "usage: gaeb2json FILE [--taxh TEXT] [--decimal-separator C] [--utf8] [--xml]\n"
     "  Imports FILE (GAEB 90 or tagged GAEB text) as the GAEB Importer does and writes the\n"
     "  import document, exactly as the host would receive it, to standard output.\n"
     "  --taxh TEXT             answer to the TAXH setting (default: empty, as without host)\n"
     "  --decimal-separator C   decimal separator instead of the system's\n"
     "  --utf8                  write UTF-8 instead of the ANSI bytes\n"
+    "  --xml                   also read GAEB DA XML (X81 to X86), as the importer does with\n"
+    "                          GAEB_IMPORTER_XML=1; without it XML is refused as unsupported\n"
     "exit status: 0 imported, 1 a message was shown, 2 missing file or bad options\n";
 
 
@@ -25,6 +27,7 @@ struct Options {
   std::string file;
   std::string taxh;
   bool utf8 = false;
+  bool xml = false;
 };
 
 // The importer with the host replaced: settings from the command line, messages on standard
@@ -76,6 +79,8 @@ int main() {
       return 0;
     } else if (a == "--utf8") {
       options.utf8 = true;
+    } else if (a == "--xml") {
+      options.xml = true;
     } else if (a == "--taxh" || a == "--decimal-separator") {
       if (i + 1 >= args.size()) return BadUsage(a + " needs a value");
       const std::string& value = args[++i];
@@ -102,6 +107,7 @@ int main() {
   platform::UseLargePageHeap(options.file);
 
   TOfflineGAEBParser parser(options);
+  parser.AcceptXML = options.xml;
   try {
     parser.Execute(options.file, "GAEB", document::soSendToHost, 1);
   } catch (const std::exception& e) {

@@ -1,0 +1,708 @@
+#include "import/xml_reader.h"
+
+#include <cstdint>
+#include <memory>
+#include <stdexcept>
+#include <utility>
+
+#include "import/text_tools.h"
+#include "platform/platform.h"
+#include "platform/xml_events.h"
+
+namespace import {
+namespace {
+
+enum class Id : uint8_t {
+  Other, GAEB, PrjInfo, NamePrj, LblPrj, Award, OWN, Address, Name1, Name2, Name3, Name4,
+  Street, PCode, City, BoQ, BoQInfo, LblBoQ, BoQBkdn, Type, Length, BoQBody, BoQCtgy, Itemlist,
+  Item, Qty, UP, QU, RNoPart, RNoIndex, LblTx, Description, CompleteText, DetailTxt, OutlineText,
+  OutlTxt, TextOutlTxt, Text, TextComplement, P, Br, Table, Tr, THead, TBody, TFoot, Image
+};
+
+// A switch on the length first: element names are looked up for every element of big files.
+Id Classify(std::string_view n) {
+  switch (n.size()) {
+    case 1: return n == "p" ? Id::P : Id::Other;
+    case 2:
+      if (n == "UP") return Id::UP;
+      if (n == "QU") return Id::QU;
+      if (n == "br") return Id::Br;
+      if (n == "tr") return Id::Tr;
+      return Id::Other;
+    case 3:
+      if (n == "Qty") return Id::Qty;
+      if (n == "BoQ") return Id::BoQ;
+      if (n == "OWN") return Id::OWN;
+      return Id::Other;
+    case 4:
+      if (n == "GAEB") return Id::GAEB;
+      if (n == "Item") return Id::Item;
+      if (n == "Type") return Id::Type;
+      if (n == "Text") return Id::Text;
+      if (n == "City") return Id::City;
+      return Id::Other;
+    case 5:
+      if (n == "Award") return Id::Award;
+      if (n == "Name1") return Id::Name1;
+      if (n == "Name2") return Id::Name2;
+      if (n == "Name3") return Id::Name3;
+      if (n == "Name4") return Id::Name4;
+      if (n == "PCode") return Id::PCode;
+      if (n == "LblTx") return Id::LblTx;
+      if (n == "table") return Id::Table;
+      if (n == "thead") return Id::THead;
+      if (n == "tbody") return Id::TBody;
+      if (n == "tfoot") return Id::TFoot;
+      if (n == "image") return Id::Image;
+      return Id::Other;
+    case 6:
+      if (n == "Street") return Id::Street;
+      if (n == "LblPrj") return Id::LblPrj;
+      if (n == "LblBoQ") return Id::LblBoQ;
+      if (n == "Length") return Id::Length;
+      return Id::Other;
+    case 7:
+      if (n == "PrjInfo") return Id::PrjInfo;
+      if (n == "NamePrj") return Id::NamePrj;
+      if (n == "Address") return Id::Address;
+      if (n == "BoQInfo") return Id::BoQInfo;
+      if (n == "BoQBkdn") return Id::BoQBkdn;
+      if (n == "BoQBody") return Id::BoQBody;
+      if (n == "BoQCtgy") return Id::BoQCtgy;
+      if (n == "RNoPart") return Id::RNoPart;
+      if (n == "OutlTxt") return Id::OutlTxt;
+      return Id::Other;
+    case 8:
+      if (n == "Itemlist") return Id::Itemlist;
+      if (n == "RNoIndex") return Id::RNoIndex;
+      return Id::Other;
+    case 9: return n == "DetailTxt" ? Id::DetailTxt : Id::Other;
+    case 11:
+      if (n == "Description") return Id::Description;
+      if (n == "OutlineText") return Id::OutlineText;
+      if (n == "TextOutlTxt") return Id::TextOutlTxt;
+      return Id::Other;
+    case 12: return n == "CompleteText" ? Id::CompleteText : Id::Other;
+    case 14: return n == "TextComplement" ? Id::TextComplement : Id::Other;
+    default: return Id::Other;
+  }
+}
+
+bool IsBlank(char c) { return c == ' ' || c == '\t'; }
+bool IsLineEnd(char c) { return c == '\r' || c == '\n'; }
+
+// Every run of line ends, with the blanks around it, becomes one blank.
+void AppendCollapsed(std::string& out, std::string_view text) {
+  size_t i = 0;
+  const size_t n = text.size();
+  while (i < n) {
+    const size_t lineEnd = text.find_first_of("\r\n", i);
+    if (lineEnd == std::string_view::npos) {
+      out.append(text.substr(i));
+      return;
+    }
+    size_t cut = lineEnd;
+    while (cut > i && IsBlank(text[cut - 1])) --cut;
+    out.append(text.substr(i, cut - i));
+    // Blanks before the line end may have come from the text before this piece.
+    while (!out.empty() && cut == i && IsBlank(out.back())) out.pop_back();
+    size_t next = lineEnd;
+    while (next < n && (IsBlank(text[next]) || IsLineEnd(text[next]))) ++next;
+    out += ' ';
+    i = next;
+  }
+}
+
+std::string_view TrimBlanksAndLineEnds(std::string_view text) {
+  size_t b = 0, e = text.size();
+  while (b < e && (IsBlank(text[b]) || IsLineEnd(text[b]))) ++b;
+  while (e > b && (IsBlank(text[e - 1]) || IsLineEnd(text[e - 1]))) --e;
+  return text.substr(b, e - b);
+}
+
+std::string SimpleValue(std::string_view raw) {
+  std::string out;
+  AppendCollapsed(out, raw);
+  return std::string(TrimBlanksAndLineEnds(out));
+}
+
+std::string Utf8ToAnsi(std::string_view utf8) {
+  bool ascii = true;
+  for (char c : utf8)
+    if (static_cast<unsigned char>(c) >= 0x80) {
+      ascii = false;
+      break;
+    }
+  if (ascii) return std::string(utf8);
+  std::u16string wide;
+  platform::MultiByteToWide(65001, utf8, wide);
+  return platform::WideToAnsi(wide);
+}
+
+// Formatted text (XHTML-like paragraphs, breaks, tables, text complements) to plain text.
+class FlatText {
+ public:
+  // detail: the root is a DetailTxt, of whose children only Text and TextComplement count.
+  void Begin(bool detail) {
+    detail_ = detail;
+    boxes_.assign(1, Box{});
+    tables_.clear();
+    open_.clear();
+    skip_ = 0;
+    complement_ = 0;
+  }
+
+  void Start(Id id) {
+    if (skip_ > 0 || id == Id::Image ||
+        (detail_ && open_.empty() && id != Id::Text && id != Id::TextComplement)) {
+      ++skip_;
+      return;
+    }
+    const Id parent = open_.empty() ? Id::Other : open_.back().id;
+    Kind kind = Kind::Inline;
+    Box& box = boxes_.back();
+    if (id == Id::TextComplement) {
+      ++complement_;
+    } else if (id == Id::Br) {
+      EnsureParagraph(box);
+      box.text += "\r\n";
+    } else if (complement_ > 0) {
+      // A placeholder's texts stand inline where it stands.
+    } else if (id == Id::P) {
+      NewBlock(box);
+      box.inParagraph = true;
+      kind = Kind::Paragraph;
+    } else if (id == Id::Table) {
+      box.inParagraph = false;
+      tables_.emplace_back();
+      kind = Kind::Table;
+    } else if (InTableFrame(parent) && (id == Id::Tr || id == Id::THead || id == Id::TBody ||
+                                        id == Id::TFoot)) {
+      kind = Kind::Frame;
+    } else if (parent == Id::Tr && InTableFrameKind()) {
+      boxes_.emplace_back();
+      kind = Kind::Cell;
+    }
+    open_.push_back({id, kind});
+  }
+
+  void End() {
+    if (skip_ > 0) {
+      --skip_;
+      return;
+    }
+    const Open o = open_.back();
+    open_.pop_back();
+    if (o.id == Id::TextComplement) --complement_;
+    switch (o.kind) {
+      case Kind::Paragraph: boxes_.back().inParagraph = false; break;
+      case Kind::Table: {
+        std::string cells = std::move(tables_.back());
+        tables_.pop_back();
+        Box& box = boxes_.back();
+        NewBlock(box);
+        if (cells.size() >= 2) cells.resize(cells.size() - 2);  // the join writes the last end
+        box.text += cells;
+        box.inParagraph = false;
+        break;
+      }
+      case Kind::Cell: {
+        Box cell = std::move(boxes_.back());
+        boxes_.pop_back();
+        std::string& cells = tables_.back();
+        cells += TrimBlanksAndLineEnds(cell.text);
+        cells += "\r\n";
+        break;
+      }
+      default: break;
+    }
+  }
+
+  // One whole text node.
+  void Characters(std::string_view node) {
+    if (skip_ > 0 || node.empty()) return;
+    bool white = true, lineEnd = false;
+    for (char c : node) {
+      if (IsLineEnd(c)) {
+        lineEnd = true;
+      } else if (!IsBlank(c)) {
+        white = false;
+        break;
+      }
+    }
+    if (white && lineEnd) return;  // markup indentation
+    if (!open_.empty() && (open_.back().kind == Kind::Table || open_.back().kind == Kind::Frame))
+      return;
+    Box& box = boxes_.back();
+    EnsureParagraph(box);
+    AppendCollapsed(box.text, node);
+  }
+
+  std::string Finish() { return std::string(TrimBlanksAndLineEnds(boxes_.front().text)); }
+
+ private:
+  enum class Kind : uint8_t { Inline, Paragraph, Table, Frame, Cell };
+  struct Open {
+    Id id;
+    Kind kind;
+  };
+  struct Box {
+    std::string text;
+    int blocks = 0;
+    bool inParagraph = false;
+  };
+
+  static void NewBlock(Box& box) {
+    if (box.blocks++ > 0) box.text += "\r\n";
+  }
+  static void EnsureParagraph(Box& box) {
+    if (box.inParagraph) return;
+    NewBlock(box);
+    box.inParagraph = true;
+  }
+  bool InTableFrameKind() const {
+    return !open_.empty() && open_.back().kind == Kind::Frame;
+  }
+  bool InTableFrame(Id) const {
+    return !open_.empty() && (open_.back().kind == Kind::Table || open_.back().kind == Kind::Frame);
+  }
+
+  bool detail_ = false;
+  std::vector<Box> boxes_;
+  std::vector<std::string> tables_;
+  std::vector<Open> open_;
+  int skip_ = 0;
+  int complement_ = 0;
+};
+
+struct Level {
+  std::string type;
+  int length = 0;
+};
+
+// An entry under construction: a category, an item, or another element with a description.
+struct Owner {
+  enum Kind : uint8_t { Category, Item, Other } kind;
+  size_t depth;  // the element's place in the path (path size while it is open)
+  TDataLineStack* entry;
+  std::string part, index;
+  bool hasOutline = false;
+  std::string outline, detail;
+};
+
+class Reader : public platform::XmlHandler {
+ public:
+  Reader(TDXFDataStack& stack)
+      : Stack(stack), TaxRateText(FormatTwoDecimals(stack.TaxRate)) {}
+
+  void StartElement(std::string_view ns, std::string_view localName,
+                    const platform::XmlAttribute* attributes, size_t count) override;
+  void Text(std::string_view utf8) override {
+    if (capturing_) pending_.append(utf8);
+  }
+  void EndElement(std::string_view ns, std::string_view localName) override;
+
+  bool IsGAEB() const { return root_ == Root::GAEB; }
+  bool HasBill() const { return bills_ > 0; }
+  std::vector<std::string> HeaderLines() const;
+
+ private:
+  enum class Root : uint8_t { None, GAEB, Foreign };
+  enum class Capture : uint8_t { None, Simple, Flat };
+  enum class FlatFor : uint8_t { Label, Outline, Detail };
+
+  void FlushText();
+  TDataLineStack* NewDataLine(bool isPosition);
+  void StartSimple() {
+    capture_ = Capture::Simple;
+    captureDepth_ = path_.size();
+    capturing_ = true;
+    pending_.clear();
+  }
+  void StartFlat(FlatFor what) {
+    capture_ = Capture::Flat;
+    captureDepth_ = path_.size();
+    flatFor_ = what;
+    capturing_ = true;
+    pending_.clear();
+    flat_.Begin(what == FlatFor::Detail);
+  }
+  void EndSimple(Id id, std::string value);
+  void EndFlat(std::string text);
+  void FinishOwner(Owner& owner);
+  std::string OZ(const std::vector<std::string>& categoryParts, const Owner* item) const;
+  Id At(size_t fromEnd) const {
+    return path_.size() > fromEnd ? path_[path_.size() - 1 - fromEnd] : Id::Other;
+  }
+  Owner* OwnerAt(size_t depth) {
+    return !owners_.empty() && owners_.back().depth == depth ? &owners_.back() : nullptr;
+  }
+
+  TDXFDataStack& Stack;
+  const std::string TaxRateText;
+  Root root_ = Root::None;
+  std::string ns_;
+  std::vector<Id> path_;  // elements of the GAEB namespace; others are Id::Other
+  int awardBoQs_ = 0;
+  int bills_ = 0;
+  size_t billDepth_ = 0;  // path size of the bill's BoQ element, 0 outside of it
+
+  Capture capture_ = Capture::None;
+  bool capturing_ = false;
+  size_t captureDepth_ = 0;
+  std::string pending_;
+  FlatText flat_;
+  FlatFor flatFor_ = FlatFor::Label;
+
+  std::vector<Level> levels_;
+  Level level_;
+  std::vector<std::string> categoryParts_;
+  std::vector<Owner> owners_;
+
+  std::string namePrj_, lblPrj_, lblBoQ_, name_[4], street_, pcode_, city_;
+};
+
+TDataLineStack* Reader::NewDataLine(bool isPosition) {
+  auto record = std::make_unique<TDataLineStack>();
+  record->TypLine = isPosition ? "" : "-";
+  if (isPosition) record->TaxRate = TaxRateText;
+  return Stack.Push(std::move(record));
+}
+
+void Reader::FlushText() {
+  if (capture_ == Capture::Flat && !pending_.empty()) flat_.Characters(pending_);
+  if (capture_ != Capture::Simple) pending_.clear();
+}
+
+std::string Reader::OZ(const std::vector<std::string>& categoryParts, const Owner* item) const {
+  std::vector<std::pair<std::string, int>> pieces;
+  int itemLength = 0, indexLength = 0;
+  std::vector<int> categoryLengths;
+  for (const Level& l : levels_) {
+    if (l.type == "BoQLevel" || l.type == "Lot")
+      categoryLengths.push_back(l.length);
+    else if (l.type == "Item")
+      itemLength = l.length;
+    else if (l.type == "Index")
+      indexLength = l.length;
+  }
+  for (size_t i = 0; i < categoryParts.size(); ++i)
+    pieces.emplace_back(categoryParts[i], i < categoryLengths.size() ? categoryLengths[i] : 0);
+  if (item != nullptr) {
+    pieces.emplace_back(item->part, itemLength);
+    pieces.emplace_back(item->index, indexLength);
+  }
+  return JoinOZPieces(pieces);
+}
+
+void Reader::StartElement(std::string_view ns, std::string_view localName,
+                          const platform::XmlAttribute* attributes, size_t count) {
+  FlushText();
+  if (root_ == Root::None) {
+    root_ = localName == "GAEB" && IsGAEBXMLNamespace(ns) ? Root::GAEB : Root::Foreign;
+    ns_ = ns;
+  }
+  if (root_ != Root::GAEB) return;
+  const Id id = ns == ns_ ? Classify(localName) : Id::Other;
+  if (capture_ == Capture::Flat) {
+    flat_.Start(id);
+    path_.push_back(id);
+    return;
+  }
+  if (capture_ == Capture::Simple) {
+    path_.push_back(id);
+    return;
+  }
+  const Id parent = At(0);
+  const size_t depth = path_.size() + 1;  // of this element
+  auto attribute = [&](std::string_view name) {
+    for (size_t i = 0; i < count; ++i)
+      if (attributes[i].ns.empty() && attributes[i].localName == name)
+        return Utf8ToAnsi(SimpleValue(attributes[i].value));
+    return std::string();
+  };
+
+  if (billDepth_ == 0) {
+    if (id == Id::BoQ && parent == Id::Award && At(1) == Id::GAEB && path_.size() == 2 &&
+        ++awardBoQs_ == 1) {
+      billDepth_ = depth;
+      ++bills_;
+    } else if ((parent == Id::PrjInfo && At(1) == Id::GAEB && path_.size() == 2 &&
+                (id == Id::NamePrj || id == Id::LblPrj)) ||
+               (parent == Id::Address && At(1) == Id::OWN && At(2) == Id::Award &&
+                path_.size() == 4 &&
+                (id == Id::Name1 || id == Id::Name2 || id == Id::Name3 || id == Id::Name4 ||
+                 id == Id::Street || id == Id::PCode || id == Id::City))) {
+      path_.push_back(id);
+      StartSimple();
+      return;
+    }
+    path_.push_back(id);
+    return;
+  }
+
+  // Inside the bill.
+  switch (id) {
+    case Id::LblBoQ:
+    case Id::Type:
+    case Id::Length:
+      if ((id == Id::LblBoQ && parent == Id::BoQInfo && depth == billDepth_ + 2) ||
+          (id != Id::LblBoQ && parent == Id::BoQBkdn && At(1) == Id::BoQInfo &&
+           depth == billDepth_ + 3)) {
+        path_.push_back(id);
+        StartSimple();
+        return;
+      }
+      break;
+    case Id::BoQBkdn:
+      if (parent == Id::BoQInfo) level_ = Level{};
+      break;
+    case Id::BoQCtgy:
+      if (parent == Id::BoQBody) {
+        categoryParts_.push_back(attribute("RNoPart"));
+        TDataLineStack* entry = NewDataLine(false);
+        entry->Position = OZ(categoryParts_, nullptr);
+        owners_.push_back({Owner::Category, depth, entry, categoryParts_.back(), {}, false, {}, {}});
+      }
+      break;
+    case Id::Item:
+      if (parent == Id::Itemlist || parent == Id::BoQBody) {
+        owners_.push_back({Owner::Item, depth, NewDataLine(true), attribute("RNoPart"),
+                           attribute("RNoIndex"), false, {}, {}});
+        owners_.back().entry->Position = OZ(categoryParts_, &owners_.back());
+      }
+      break;
+    case Id::Qty:
+    case Id::UP:
+    case Id::QU:
+      if (parent == Id::Item && OwnerAt(depth - 1) != nullptr) {
+        path_.push_back(id);
+        StartSimple();
+        return;
+      }
+      break;
+    case Id::RNoPart:
+    case Id::RNoIndex:
+      if ((parent == Id::Item || parent == Id::BoQCtgy) && OwnerAt(depth - 1) != nullptr) {
+        path_.push_back(id);
+        StartSimple();
+        return;
+      }
+      break;
+    case Id::LblTx:
+      if (parent == Id::BoQCtgy && OwnerAt(depth - 1) != nullptr) {
+        path_.push_back(id);
+        StartFlat(FlatFor::Label);
+        return;
+      }
+      break;
+    case Id::Description:
+      if (OwnerAt(depth - 1) == nullptr && parent != Id::BoQCtgy &&
+          (At(1) == Id::Itemlist || At(1) == Id::BoQBody) && depth >= billDepth_ + 3) {
+        owners_.push_back({Owner::Other, depth - 1, NewDataLine(false), {}, {}, false, {}, {}});
+      }
+      break;
+    case Id::TextOutlTxt:
+      if (parent == Id::OutlTxt && At(1) == Id::OutlineText && At(2) == Id::CompleteText &&
+          At(3) == Id::Description && OwnerAt(depth - 5) != nullptr) {
+        path_.push_back(id);
+        StartFlat(FlatFor::Outline);
+        return;
+      }
+      break;
+    case Id::DetailTxt:
+      if (parent == Id::CompleteText && At(1) == Id::Description &&
+          OwnerAt(depth - 3) != nullptr) {
+        path_.push_back(id);
+        StartFlat(FlatFor::Detail);
+        return;
+      }
+      break;
+    default: break;
+  }
+  path_.push_back(id);
+}
+
+void Reader::EndElement(std::string_view, std::string_view) {
+  if (root_ != Root::GAEB || path_.empty()) return;
+  const size_t depth = path_.size();
+  const Id id = path_.back();
+  if (capture_ != Capture::None) {
+    if (depth == captureDepth_) {
+      if (capture_ == Capture::Simple) {
+        std::string value = Utf8ToAnsi(SimpleValue(pending_));
+        capture_ = Capture::None;
+        capturing_ = false;
+        pending_.clear();
+        EndSimple(id, std::move(value));
+      } else {
+        FlushText();
+        capture_ = Capture::None;
+        capturing_ = false;
+        EndFlat(Utf8ToAnsi(flat_.Finish()));
+      }
+    } else if (capture_ == Capture::Flat) {
+      FlushText();
+      flat_.End();
+    }
+    path_.pop_back();
+    return;
+  }
+  if (billDepth_ != 0) {
+    if (!owners_.empty() && owners_.back().depth == depth) {
+      FinishOwner(owners_.back());
+      if (owners_.back().kind == Owner::Category) categoryParts_.pop_back();
+      owners_.pop_back();
+    } else if (id == Id::BoQBkdn && At(1) == Id::BoQInfo) {
+      levels_.push_back(level_);
+    } else if (depth == billDepth_) {
+      billDepth_ = 0;
+      owners_.clear();
+      categoryParts_.clear();
+    }
+  }
+  path_.pop_back();
+}
+
+void Reader::EndSimple(Id id, std::string value) {
+  if (billDepth_ == 0) {
+    switch (id) {
+      case Id::NamePrj: namePrj_ = std::move(value); break;
+      case Id::LblPrj: lblPrj_ = std::move(value); break;
+      case Id::Name1: name_[0] = std::move(value); break;
+      case Id::Name2: name_[1] = std::move(value); break;
+      case Id::Name3: name_[2] = std::move(value); break;
+      case Id::Name4: name_[3] = std::move(value); break;
+      case Id::Street: street_ = std::move(value); break;
+      case Id::PCode: pcode_ = std::move(value); break;
+      case Id::City: city_ = std::move(value); break;
+      default: break;
+    }
+    return;
+  }
+  switch (id) {
+    case Id::LblBoQ: lblBoQ_ = std::move(value); return;
+    case Id::Type: level_.type = std::move(value); return;
+    case Id::Length: {
+      int length = 0;
+      bool valid = !value.empty() && value.size() < 4;
+      for (char c : value) {
+        if (c < '0' || c > '9') valid = false;
+        length = length * 10 + (c - '0');
+      }
+      level_.length = valid ? length : 0;
+      return;
+    }
+    default: break;
+  }
+  Owner& owner = owners_.back();
+  switch (id) {
+    case Id::Qty:
+    case Id::UP:
+      for (char& c : value)
+        if (c == '.') c = platform::DecimalSeparator();
+      (id == Id::Qty ? owner.entry->Quantity : owner.entry->Price) = std::move(value);
+      break;
+    case Id::QU: owner.entry->Unit = std::move(value); break;
+    case Id::RNoPart:
+      owner.part = std::move(value);
+      if (owner.kind == Owner::Category) {
+        categoryParts_.back() = owner.part;
+        owner.entry->Position = OZ(categoryParts_, nullptr);
+      } else {
+        owner.entry->Position = OZ(categoryParts_, &owner);
+      }
+      break;
+    case Id::RNoIndex:
+      owner.index = std::move(value);
+      if (owner.kind == Owner::Item) owner.entry->Position = OZ(categoryParts_, &owner);
+      break;
+    default: break;
+  }
+}
+
+void Reader::EndFlat(std::string text) {
+  Owner& owner = owners_.back();
+  switch (flatFor_) {
+    case FlatFor::Label: {
+      std::string label;
+      label.reserve(text.size());
+      for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') {
+          label += ' ';
+          ++i;
+        } else {
+          label += text[i];
+        }
+      }
+      owner.entry->ShortText = std::move(label);
+      break;
+    }
+    case FlatFor::Outline:
+      owner.hasOutline = true;
+      owner.outline = std::move(text);
+      break;
+    case FlatFor::Detail:
+      if (!owner.detail.empty() && !text.empty()) owner.detail += "\r\n";
+      owner.detail += text;
+      break;
+  }
+}
+
+void Reader::FinishOwner(Owner& owner) {
+  if (owner.kind == Owner::Category) return;
+  if (owner.hasOutline)
+    owner.entry->ShortText = std::move(owner.outline);
+  else if (owner.kind == Owner::Item)
+    owner.entry->ShortText = owner.detail.substr(0, owner.detail.find("\r\n"));
+  owner.entry->LongText = std::move(owner.detail);
+}
+
+std::vector<std::string> Reader::HeaderLines() const {
+  std::vector<std::string> lines;
+  const std::string place = pcode_.empty() || city_.empty() ? pcode_ + city_ : pcode_ + ' ' + city_;
+  for (const std::string* s : {&namePrj_, &lblPrj_, &lblBoQ_, &name_[0], &name_[1], &name_[2],
+                               &name_[3], &street_, &place})
+    if (!s->empty()) lines.push_back(*s);
+  return lines;
+}
+
+}  // namespace
+
+bool IsGAEBXMLNamespace(std::string_view ns) {
+  constexpr std::string_view base = "http://www.gaeb.de/GAEB_DA_XML/";
+  if (ns.substr(0, base.size()) != base) return false;
+  const std::string_view rest = ns.substr(base.size());
+  if (rest == "200407") return true;
+  // DA8n/3.2 or DA8n/3.3
+  return rest.size() == 8 && rest.substr(0, 3) == "DA8" && rest[3] >= '1' && rest[3] <= '6' &&
+         (rest.substr(4) == "/3.2" || rest.substr(4) == "/3.3");
+}
+
+std::string JoinOZPieces(const std::vector<std::pair<std::string, int>>& pieces) {
+  std::string out;
+  int count = 0;
+  for (const auto& [piece, length] : pieces) {
+    if (piece.empty()) continue;
+    if (count++ > 0) out += '.';
+    if (length > 0 && piece.size() < static_cast<size_t>(length))
+      out.append(static_cast<size_t>(length) - piece.size(), '0');
+    out += piece;
+  }
+  if (count == 1) out += '.';
+  return out;
+}
+
+void CollectGAEBXML(TDXFDataStack& Stack, std::string_view bytes,
+                    std::vector<std::string>& HeaderLines) {
+  Reader reader(Stack);
+  platform::XmlError error;
+  if (!platform::ParseXml(bytes, reader, error))
+    throw std::runtime_error("Die GAEB-XML-Datei ist fehlerhaft (Zeile " +
+                             std::to_string(error.line) + ", Spalte " +
+                             std::to_string(error.column) + ").");
+  if (!reader.IsGAEB() || !reader.HasBill()) throw std::runtime_error("Format nicht unterst\xFCtzt.");
+  HeaderLines = reader.HeaderLines();
+}
+
+}  // namespace import

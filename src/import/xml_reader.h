@@ -1,0 +1,26 @@
+// Reader of GAEB DA XML (X81 to X86, versions 3.0 to 3.3), taken only where the host asks for it.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "import/data_line_stack.h"
+
+namespace import {
+
+// Collects the bill of the file's first award on the stack, as the other readers do; writes
+// nothing into the document. Throws std::runtime_error with the message for the user when the
+// file is malformed or holds no GAEB bill.
+void CollectGAEBXML(TDXFDataStack& Stack, std::string_view bytes,
+                    std::vector<std::string>& HeaderLines);
+
+// Whether a GAEB DA XML namespace: 3.0 and 3.1 share one, later versions name exchange phase
+// and version.
+bool IsGAEBXMLNamespace(std::string_view ns);
+
+// The pieces of an ordinal number, each right-aligned with zeros in its level's length
+// (0 or less: as it is), empty ones left out, joined by points; one piece ends in a point.
+std::string JoinOZPieces(const std::vector<std::pair<std::string, int>>& pieces);
+
+}  // namespace import
