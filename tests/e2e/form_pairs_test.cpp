@@ -1,6 +1,7 @@
 // One bill in two file forms: the host must get the same positions whichever form it came in.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -8,6 +9,7 @@
 
 #include "json_table.h"
 #include "stub_session.h"
+#include "platform/xml_events.h"
 #include "support/support.h"
 
 namespace e2e {
@@ -19,19 +21,28 @@ struct Part {
   std::string typLine, position, unit, quantity, shortText, price, longText;
 };
 
-std::vector<Part> ImportParts(const fs::path& file) {
-  const auto r = platform::RunProcess(Program(GAEB2JSON), {file.string(), "--taxh", "19"});
-  EXPECT_EQ(r.exitCode, 0) << file.string() << ": " << r.err;
+struct Import {
   std::vector<Part> parts;
+  std::string header;
+};
+
+Import ImportFile(const fs::path& file) {
+  Import result;
+  const auto r =
+      platform::RunProcess(Program(GAEB2JSON), {file.string(), "--taxh", "19", "--xml"});
+  EXPECT_EQ(r.exitCode, 0) << file.string() << ": " << r.err;
+  std::vector<Part>& parts = result.parts;
   const auto doc = stub::ParseJson(r.out);
   if (!doc) {
     ADD_FAILURE() << file.string() << ": no JSON";
-    return parts;
+    return result;
   }
   const stub::JsonValue* order = doc->Member("Order");
-  if (order == nullptr || order->items.empty()) return parts;
+  if (order == nullptr || order->items.empty()) return result;
+  if (const stub::JsonValue* header = order->items[0].Member("HeaderText"))
+    result.header = header->text;
   const stub::JsonValue* list = order->items[0].Member("Parts");
-  if (list == nullptr) return parts;
+  if (list == nullptr) return result;
   for (const stub::JsonValue& p : list->items) {
     auto text = [&p](const char* key) {
       const stub::JsonValue* v = p.Member(key);
@@ -40,8 +51,10 @@ std::vector<Part> ImportParts(const fs::path& file) {
     parts.push_back({text("TypLine"), text("Position"), text("Unit"), text("Quantity"),
                      text("Description1"), text("Price"), text("LongText")});
   }
-  return parts;
+  return result;
 }
+
+std::vector<Part> ImportParts(const fs::path& file) { return ImportFile(file).parts; }
 
 // Exporters pad ordinal numbers with zeros or blanks: the pieces agree as numbers.
 std::vector<long long> Pieces(const std::string& position) {
@@ -105,6 +118,117 @@ TEST_P(FormPair, GAEB90AndTaggedAgree) {
   }
   EXPECT_EQ(Remarks(fixedParts), Remarks(taggedParts));
 }
+
+std::string Collapsed(const std::string& text) {
+  std::string out;
+  for (char c : text) {
+    const bool blank = c == ' ' || c == '\t' || c == '\r' || c == '\n';
+    if (blank && (out.empty() || out.back() == ' ')) continue;
+    out += blank ? ' ' : c;
+  }
+  if (!out.empty() && out.back() == ' ') out.pop_back();
+  return out;
+}
+
+// Positions and groups: what both forms of a bill must agree on.
+std::vector<Part> Structure(const std::vector<Part>& parts) {
+  std::vector<Part> out;
+  for (const Part& p : parts)
+    if (p.typLine.empty() || !p.position.empty()) out.push_back(p);
+  return out;
+}
+
+// The words of every text the mapping takes from the file, in ANSI.
+class TextWords : public platform::XmlHandler {
+ public:
+  void StartElement(std::string_view, std::string_view name, const platform::XmlAttribute*,
+                    size_t) override {
+    if (name == "LblTx" || name == "Text" || name == "TextOutlTxt") ++inText_;
+  }
+  void EndElement(std::string_view, std::string_view name) override {
+    if (name == "LblTx" || name == "Text" || name == "TextOutlTxt") --inText_;
+    Word();
+  }
+  void Text(std::string_view utf8) override {
+    if (inText_ == 0) return;
+    for (char c : utf8) {
+      if (c == ' ' || c == '\t' || c == '\r' || c == '\n')
+        Word();
+      else
+        word_ += c;
+    }
+  }
+  std::vector<std::string> words;
+
+ private:
+  void Word() {
+    if (word_.empty()) return;
+    std::u16string wide;
+    platform::MultiByteToWide(65001, word_, wide);
+    words.push_back(platform::WideToAnsi(wide));
+    word_.clear();
+  }
+  int inText_ = 0;
+  std::string word_;
+};
+
+struct XMLTwin {
+  const char* name;
+  // Whether the tagged twin pads its ordinal numbers with zeros as the XML does (some exporters
+  // pad with blanks: "1  10" gives 1.10 where the XML gives 1.010).
+  bool zeroPadded;
+};
+
+class XMLPair : public testing::TestWithParam<XMLTwin> {};
+
+TEST_P(XMLPair, XMLAndTaggedAgree) {
+  const fs::path corpus = fs::path(Program(GAEB_CORPUS));
+  const std::string name = GetParam().name;
+  fs::path x83 = corpus / "gaebxml" / (name + ".X83");
+  fs::path p83 = corpus / "gaeb2000" / (name + ".P83");
+  if (!fs::is_regular_file(x83)) x83 = corpus / "gaebxml" / (name + ".x83");
+  if (!fs::is_regular_file(p83)) p83 = corpus / "gaeb2000" / (name + ".p83");
+  if (!fs::is_regular_file(x83) || !fs::is_regular_file(p83))
+    GTEST_SKIP() << "no corpus pair at " << corpus.string();
+  const Import xml = ImportFile(x83);
+  const std::vector<Part> a = Structure(xml.parts);
+  const std::vector<Part> b = Structure(ImportParts(p83));
+  ASSERT_FALSE(a.empty());
+  ASSERT_EQ(a.size(), b.size());
+  for (size_t i = 0; i < a.size(); ++i) {
+    SCOPED_TRACE("entry " + std::to_string(i) + ": " + a[i].position + " / " + b[i].position);
+    EXPECT_EQ(a[i].typLine, b[i].typLine);
+    EXPECT_EQ(Pieces(a[i].position), Pieces(b[i].position));
+    if (GetParam().zeroPadded) {
+      EXPECT_EQ(a[i].position, b[i].position);
+    }
+    EXPECT_EQ(Number(a[i].quantity), Number(b[i].quantity)) << a[i].quantity << " / " << b[i].quantity;
+    EXPECT_EQ(support::Trim(a[i].unit), support::Trim(b[i].unit));
+    EXPECT_EQ(Collapsed(a[i].shortText), Collapsed(b[i].shortText));
+  }
+
+  std::string all = xml.header;
+  for (const Part& p : xml.parts) all += p.shortText + "\n" + p.longText + "\n";
+  TextWords words;
+  platform::XmlError error;
+  ASSERT_TRUE(platform::ParseXml(ReadFile(x83.string()), words, error)) << error.reason;
+  ASSERT_FALSE(words.words.empty());
+  for (const std::string& word : words.words)
+    EXPECT_NE(all.find(word), std::string::npos) << "missing: " << word;
+}
+
+INSTANTIATE_TEST_SUITE_P(Corpus, XMLPair,
+                         testing::Values(XMLTwin{"ddrews__LV_Los01", true},
+                                         XMLTwin{"ddrews__LV_Los02", true},
+                                         XMLTwin{"ddrews__1561 - 02_ROHBAUARBEITEN", false},
+                                         XMLTwin{"ddrews__1561 - 07_FLACHDACHABDICHTUNGSARBEITEN", false},
+                                         XMLTwin{"ddrews__Flechtingen GS AA", true}),
+                         [](const auto& info) {
+                           std::string n = std::string(info.param.name).substr(8);
+                           for (char& c : n)
+                             if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
+                           return n;
+                         });
 
 INSTANTIATE_TEST_SUITE_P(Corpus, FormPair,
                          testing::Values("ddrews__LV_Los01", "ddrews__LV_Los02"),

@@ -1,0 +1,267 @@
+// The GAEB DA XML reader on small hand-made files: the mapping to entries, the texts, the
+// encodings, and the files it must refuse.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "import/data_line_stack.h"
+#include "import/xml_reader.h"
+#include "platform/platform.h"
+
+namespace import {
+namespace {
+
+const char kNs33[] = "http://www.gaeb.de/GAEB_DA_XML/DA83/3.3";
+
+std::string Levels(const std::string& spec) {
+  // "BoQLevel:2 Item:4 Index:1"
+  std::string out = "<BoQInfo><LblBoQ>Los 1</LblBoQ>";
+  size_t at = 0;
+  while (at < spec.size()) {
+    size_t end = spec.find(' ', at);
+    if (end == std::string::npos) end = spec.size();
+    const std::string level = spec.substr(at, end - at);
+    const size_t colon = level.find(':');
+    out += "<BoQBkdn><Type>" + level.substr(0, colon) + "</Type><Length>" +
+           level.substr(colon + 1) + "</Length></BoQBkdn>";
+    at = end + 1;
+  }
+  return out + "</BoQInfo>";
+}
+
+std::string Doc(const std::string& levels, const std::string& body,
+                const std::string& ns = kNs33) {
+  return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<GAEB xmlns=\"" + ns +
+         "\">\n <PrjInfo><NamePrj>P-1</NamePrj><LblPrj>Schule\n   Nord</LblPrj></PrjInfo>\n"
+         " <Award><OWN><Address><Name1>Stadt</Name1><Street>Weg 1</Street><City>Ulm</City>"
+         "</Address></OWN>\n  <BoQ>" +
+         Levels(levels) + "<BoQBody>" + body + "</BoQBody></BoQ></Award></GAEB>\n";
+}
+
+std::string Item(const std::string& attributes, const std::string& inner) {
+  return "<Item " + attributes + ">" + inner + "</Item>";
+}
+
+std::string Texts(const std::string& outline, const std::string& detail) {
+  std::string out = "<Description><CompleteText>";
+  if (!detail.empty()) out += "<DetailTxt>" + detail + "</DetailTxt>";
+  if (!outline.empty())
+    out += "<OutlineText><OutlTxt><TextOutlTxt>" + outline + "</TextOutlTxt></OutlTxt></OutlineText>";
+  return out + "</CompleteText></Description>";
+}
+
+struct Entry {
+  std::string TypLine, Position, Quantity, Unit, ShortText, LongText, Price;
+};
+
+struct Case {
+  const char* name;
+  std::string file;
+  std::vector<Entry> entries;
+};
+
+std::vector<Case> Cases() {
+  return {
+      {"nested_categories_with_padding",
+       Doc("BoQLevel:2 BoQLevel:2 Item:4",
+           "<BoQCtgy RNoPart=\"1\"><LblTx><p><span>Erd</span>\n <span>arbeiten</span></p>"
+           "<p>zwei</p></LblTx><BoQBody><BoQCtgy RNoPart=\"2\"><LblTx>Aushub</LblTx><BoQBody>"
+           "<Itemlist>" +
+               Item("RNoPart=\"10\"", "<Qty>12.500</Qty><QU>m3 </QU>" +
+                                          Texts("<p><span>Boden</span></p>",
+                                                "<Text><p>Boden l\xC3\xB6sen</p></Text>")) +
+               "</Itemlist></BoQBody></BoQCtgy></BoQBody></BoQCtgy>"),
+       {{"-", "01.", "", "", "Erdarbeiten zwei", "", ""},
+        {"-", "01.02", "", "", "Aushub", "", ""},
+        {"", "01.02.0010", "12,500", "m3", "Boden", "Boden l\xF6sen", ""}}},
+      {"item_with_index_and_level_skipped",
+       Doc("BoQLevel:1 BoQLevel:1 Item:3 Index:1",
+           "<BoQCtgy RNoPart=\"2\"><BoQBody><Itemlist>" +
+               Item("RNoPart=\"1\" RNoIndex=\"A\"", "<Qty>1</Qty><QU>St</QU>") +
+               "</Itemlist></BoQBody></BoQCtgy>"),
+       {{"-", "2.", "", "", "", "", ""}, {"", "2.001.A", "1", "St", "", "", ""}}},
+      {"remark_and_missing_outline_text",
+       Doc("BoQLevel:2 Item:4",
+           "<BoQCtgy RNoPart=\"01\"><BoQBody><Itemlist><Remark>" +
+               Texts("", "<Text><p>Hinweis eins</p><p>zwei</p></Text>") + "</Remark>" +
+               Item("RNoPart=\"20\"",
+                    "<Qty>3</Qty>" + Texts("", "<Text><p>Erste Zeile</p><p>Rest</p></Text>")) +
+               "</Itemlist></BoQBody></BoQCtgy>"),
+       {{"-", "01.", "", "", "", "", ""},
+        {"-", "", "", "", "", "Hinweis eins\r\nzwei", ""},
+        {"", "01.0020", "3", "", "Erste Zeile", "Erste Zeile\r\nRest", ""}}},
+      {"table_break_and_complement",
+       Doc("Item:2",
+           Item("RNoPart=\"1\"",
+                Texts("Kurz",
+                      "<Text><p>vor<br/>nach</p><table><tbody><tr><td><p>A</p></td>"
+                      "<td>B</td></tr><tr><td>C</td><td/></tr></tbody></table>"
+                      "<p>Fabrikat: <TextComplement Kind=\"Bidder\"><ComplCaption>Typ "
+                      "</ComplCaption><ComplBody>....</ComplBody></TextComplement> ende"
+                      "<image/></p></Text>"))),
+       {{"", "01.", "", "", "Kurz",
+         "vor\r\nnach\r\nA\r\nB\r\nC\r\n\r\nFabrikat: Typ .... ende", ""}}},
+      {"word_spaces_as_blank_spans_and_tabs",
+       Doc("Item:4", Item("RNoPart=\"7\"",
+                          Texts("<p><span>a</span><span> </span><span>b\tc</span></p>",
+                                "<Text>\n  <p>\n   <span>x\n   y</span>\n  </p>\n</Text>"))),
+       {{"", "0007.", "", "", "a b\tc", "x y", ""}}},
+      {"unit_prices_of_a_bid",
+       Doc("Item:4", Item("RNoPart=\"1\"", "<Qty>2.5</Qty><QU>h</QU><UP>45.10</UP>")),
+       {{"", "0001.", "2,5", "h", "", "", "45,10"}}},
+      {"namespace_of_version_3_0",
+       Doc("Item:4", Item("RNoPart=\"1\"", ""), "http://www.gaeb.de/GAEB_DA_XML/200407"),
+       {{"", "0001.", "", "", "", "", ""}}},
+  };
+}
+
+class XMLReader : public testing::TestWithParam<Case> {};
+
+TEST_P(XMLReader, CollectsEntries) {
+  const Case& c = GetParam();
+  TDXFDataStack stack;
+  stack.TaxRate = 19;
+  std::vector<std::string> header;
+  CollectGAEBXML(stack, c.file, header);
+  ASSERT_EQ(stack.Count(), c.entries.size());
+  for (size_t i = 0; i < stack.Count(); ++i) {
+    const TDataLineStack& got = stack[i];
+    const Entry& want = c.entries[i];
+    SCOPED_TRACE("entry " + std::to_string(i));
+    EXPECT_EQ(got.TypLine, want.TypLine);
+    EXPECT_EQ(got.Position, want.Position);
+    EXPECT_EQ(got.Quantity, want.Quantity);
+    EXPECT_EQ(got.Unit, want.Unit);
+    EXPECT_EQ(got.ShortText, want.ShortText);
+    EXPECT_EQ(got.LongText, want.LongText);
+    EXPECT_EQ(got.Price, want.Price);
+    EXPECT_EQ(got.TaxRate, want.TypLine.empty() ? "19,00" : "");
+  }
+  EXPECT_EQ(header, (std::vector<std::string>{"P-1", "Schule Nord", "Los 1", "Stadt", "Weg 1", "Ulm"}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, XMLReader, testing::ValuesIn(Cases()),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+std::string Utf16(const std::string& ascii, bool bigEndian) {
+  std::string out = bigEndian ? "\xFE\xFF" : "\xFF\xFE";
+  for (char c : ascii) {
+    if (bigEndian) out += '\0';
+    out += c;
+    if (!bigEndian) out += '\0';
+  }
+  return out;
+}
+
+TEST(XMLReader, EncodingsOtherThanUtf8) {
+  const std::string body = Item("RNoPart=\"1\"", "<QU>m\xB2</QU>");
+  std::string latin1 = Doc("Item:4", body);
+  latin1.replace(latin1.find("UTF-8"), 5, "ISO-8859-1");
+  std::string utf8 = Doc("Item:4", Item("RNoPart=\"1\"", "<QU>m&#178;</QU>"));
+  utf8.replace(utf8.find(" encoding=\"UTF-8\""), 17, "");
+  for (const std::string& file : {latin1, Utf16(utf8, false), Utf16(utf8, true)}) {
+    TDXFDataStack stack;
+    std::vector<std::string> header;
+    CollectGAEBXML(stack, file, header);
+    ASSERT_EQ(stack.Count(), 1u);
+    EXPECT_EQ(stack[0].Unit, "m\xB2");
+  }
+}
+
+TEST(XMLReader, DetectionNeedsTheSwitch) {
+  const std::string utf8 = Doc("Item:4", "");
+  EXPECT_EQ(TDXFDataStack::DetectFormatOfText(utf8), kFormatXML);
+  EXPECT_EQ(TDXFDataStack::DetectFormatOfText(utf8, true), kFormatGAEBXML);
+  std::string plain = utf8;
+  plain.replace(plain.find(" encoding=\"UTF-8\""), 17, "");
+  for (bool bigEndian : {false, true}) {
+    const std::string wide = Utf16(plain, bigEndian);
+    EXPECT_EQ(TDXFDataStack::DetectFormatOfText(wide), kFormatGAEB90);  // as before the switch
+    EXPECT_EQ(TDXFDataStack::DetectFormatOfText(wide, true), kFormatGAEBXML);
+  }
+  EXPECT_EQ(TDXFDataStack::DetectFormatOfText("#begin[GAEB]\n", true), kFormatTagged);
+  EXPECT_EQ(TDXFDataStack::DetectFormatOfText("00 record\n", true), kFormatGAEB90);
+}
+
+std::string Message(const std::string& file) {
+  TDXFDataStack stack;
+  std::vector<std::string> header;
+  try {
+    CollectGAEBXML(stack, file, header);
+  } catch (const std::runtime_error& e) {
+    return e.what();
+  }
+  return "accepted";
+}
+
+// The place of an error is each parser's own (expat here, XmlLite on Windows): the line is
+// checked, the column only for being one.
+std::string Malformed(int line) {
+  return "Die GAEB-XML-Datei ist fehlerhaft (Zeile " + std::to_string(line) + ", Spalte ";
+}
+
+TEST(XMLReader, RefusesMalformedHostileAndForeignFiles) {
+  const std::string unsupported = "Format nicht unterst\xFCtzt.";
+  std::string deep = "<?xml version=\"1.0\"?>\n<GAEB xmlns=\"" + std::string(kNs33) + "\">";
+  for (int i = 0; i < 300; ++i) deep += "<a>";
+  std::string bomb =
+      "<?xml version=\"1.0\"?>\n<!DOCTYPE GAEB [\n <!ENTITY a \"aaaaaaaaaa\">\n"
+      " <!ENTITY b \"&a;&a;&a;&a;&a;&a;&a;&a;&a;&a;\">\n <!ENTITY c \"&b;&b;&b;&b;&b;&b;&b;&b;\">\n"
+      "]>\n<GAEB xmlns=\"" + std::string(kNs33) + "\">&c;</GAEB>";
+  const struct {
+    const char* name;
+    std::string file;
+    std::string message;  // whole, or up to the column
+  } cases[] = {
+      {"unclosed", "<?xml version=\"1.0\"?>\n<GAEB>\n  <Award>\n</GAEB>", Malformed(4)},
+      {"doctype", "<?xml version=\"1.0\"?>\n<!DOCTYPE GAEB>\n<GAEB/>", Malformed(2)},
+      {"entity bomb", bomb, Malformed(2)},
+      {"external entity",
+       "<?xml version=\"1.0\"?>\n<!DOCTYPE GAEB [<!ENTITY x SYSTEM \"file:///etc/passwd\">]>\n"
+       "<GAEB>&x;</GAEB>",
+       Malformed(2)},
+      {"undefined entity", "<?xml version=\"1.0\"?>\n<GAEB>\n&x;</GAEB>", Malformed(3)},
+      {"too deep", deep, Malformed(2)},
+      {"no bill", "<?xml version=\"1.0\"?>\n<GAEB xmlns=\"" + std::string(kNs33) +
+                      "\"><PrjInfo><NamePrj>x</NamePrj></PrjInfo></GAEB>",
+       unsupported},
+      {"bill outside an award", "<?xml version=\"1.0\"?>\n<GAEB xmlns=\"" + std::string(kNs33) +
+                                    "\"><BoQ><BoQBody/></BoQ></GAEB>",
+       unsupported},
+      {"not GAEB", "<?xml version=\"1.0\"?>\n<html><body/></html>", unsupported},
+      {"GAEB in a foreign namespace",
+       Doc("Item:4", "", "http://www.gaeb.de/GAEB_DA_XML/DA83/9.9"), unsupported},
+  };
+  for (const auto& c : cases) {
+    const std::string got = Message(c.file);
+    if (c.message == unsupported) {
+      EXPECT_EQ(got, c.message) << c.name;
+      continue;
+    }
+    ASSERT_EQ(got.substr(0, c.message.size()), c.message) << c.name << ": " << got;
+    const std::string rest = got.substr(c.message.size());
+    EXPECT_GE(std::atoi(rest.c_str()), 1) << c.name << ": " << got;
+    EXPECT_EQ(rest.substr(rest.find_first_not_of("0123456789")), ").") << c.name << ": " << got;
+  }
+}
+
+TEST(XMLReader, OrdinalNumberPieces) {
+  const struct {
+    std::vector<std::pair<std::string, int>> pieces;
+    const char* expected;
+  } cases[] = {
+      {{{"1", 2}}, "01."},
+      {{{"1", 2}, {"10", 4}}, "01.0010"},
+      {{{"2", 1}, {"1", 1}, {"10", 3}}, "2.1.010"},
+      {{{"123", 2}, {"", 2}, {"5", 0}}, "123.5"},
+      {{{"", 2}, {"", 4}}, ""},
+      {{{"A", 3}}, "00A."},
+  };
+  for (const auto& c : cases) EXPECT_EQ(JoinOZPieces(c.pieces), c.expected);
+}
+
+}  // namespace
+}  // namespace import
