@@ -22,6 +22,11 @@ TEST(Gaeb2Json, ExitStatuses) {
   EXPECT_EQ(ok.err, "");
   EXPECT_EQ(ok.out, ReadFile(Fixture("sample.d83.json")));
 
+  const auto xml = Convert({Fixture("sample.x83"), "--xml", "--taxh", "19"});
+  EXPECT_EQ(xml.exitCode, 0);
+  EXPECT_EQ(xml.out, ReadFile(Fixture("sample.x83.json")));
+  EXPECT_EQ(Convert({Fixture("sample.x83")}).exitCode, 1);  // XML only when asked for
+
   const auto refused = Convert({Fixture("refused.x83")});
   EXPECT_EQ(refused.exitCode, 1);
   EXPECT_EQ(refused.err, "GAEB Importer: Format nicht unterst\xFCtzt.\n");
@@ -39,6 +44,7 @@ TEST(Gaeb2Json, ExitStatuses) {
   const auto help = Convert({"--help"});
   EXPECT_EQ(help.exitCode, 0);
   EXPECT_NE(help.out.find("usage: gaeb2json"), std::string::npos);
+  EXPECT_NE(help.out.find("--xml"), std::string::npos);
 }
 
 TEST(Gaeb2Json, DefaultsAndOptions) {

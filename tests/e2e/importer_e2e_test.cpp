@@ -2,6 +2,7 @@
 // the document the host receives, and what the user would see.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -14,6 +15,11 @@ const std::vector<std::string> kSettings = {"TAXH=19", "DEFAULTFONT=Arial"};
 const std::vector<std::string> kFullRun = {"DEFAULTFONT", "TAXH", "OUTDATA"};
 const std::string kStateMessage =
     "GAEB Importer: Auftrag muss auf \"Bearbeiten\" stehen!\n";
+
+// What the host receives for a file that was not read: no parts, no header.
+const std::string kBareDocument =
+    "{\"Order\":[{\"Parts\":[],\"Adress\":[{}],\"NettoPrices\":true,\"TaxImport\":false,"
+    "\"UpdateParts\":false,\"AppendMode\":true}],\"Description\":\"GAEB\"}";
 
 struct ImportRun {
   platform::ProcessResult importer;
@@ -100,9 +106,52 @@ TEST(Importer, XmlIsRefusedButTheBareDocumentIsSent) {
   ImportRun run = Import({"2", "x", "x", Fixture("refused.x83")}, 3);
   EXPECT_EQ(run.importer.err, "GAEB Importer: Format nicht unterst\xFCtzt.\n");
   EXPECT_EQ(run.received.commands, kFullRun);
-  EXPECT_EQ(run.received.outdata,
-            "{\"Order\":[{\"Parts\":[],\"Adress\":[{}],\"NettoPrices\":true,\"TaxImport\":false,"
-            "\"UpdateParts\":false,\"AppendMode\":true}],\"Description\":\"GAEB\"}");
+  EXPECT_EQ(run.received.outdata, kBareDocument);
+}
+
+// Sets an environment variable for the programs the test starts, while it lives.
+class ScopedEnv {
+ public:
+  ScopedEnv(const char* name, const char* value) : name_(name) { Set(value); }
+  ~ScopedEnv() { Set(""); }
+
+ private:
+  void Set(const char* value) {
+#ifdef _WIN32
+    _putenv_s(name_, value);
+#else
+    if (*value)
+      setenv(name_, value, 1);
+    else
+      unsetenv(name_);
+#endif
+  }
+  const char* name_;
+};
+
+TEST(Importer, XmlIsReadWhereTheAdministratorSwitchedItOn) {
+  {
+    ScopedEnv xml("GAEB_IMPORTER_XML", "1");
+    ImportRun run = Import({"2", "x", "x", Fixture("sample.x83")}, 3);
+    EXPECT_EQ(run.importer.err, "");
+    EXPECT_EQ(run.received.commands, kFullRun);
+    EXPECT_EQ(run.received.outdata, Expected("sample.x83"));
+
+    // A malformed file: where it breaks, and the bare document as for a refused one.
+    ImportRun broken = Import({"2", "x", "x", Fixture("malformed.x83")}, 3);
+    EXPECT_EQ(broken.importer.err.substr(0, 58),
+              "GAEB Importer: Die GAEB-XML-Datei ist fehlerhaft (Zeile 4,");
+    EXPECT_EQ(broken.received.outdata, kBareDocument);
+    // Well-formed, but no GAEB DA XML.
+    ImportRun foreign = Import({"2", "x", "x", Fixture("refused.x83")}, 3);
+    EXPECT_EQ(foreign.importer.err, "GAEB Importer: Format nicht unterst\xFCtzt.\n");
+    EXPECT_EQ(foreign.received.outdata, kBareDocument);
+  }
+  for (const char* value : {"", "0", "yes"}) {
+    ScopedEnv xml("GAEB_IMPORTER_XML", value);
+    ImportRun run = Import({"2", "x", "x", Fixture("sample.x83")}, 3);
+    EXPECT_EQ(run.importer.err, "GAEB Importer: Format nicht unterst\xFCtzt.\n") << value;
+  }
 }
 
 TEST(Importer, FilesOfBothFormsArriveAsParts) {
