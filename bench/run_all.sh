@@ -23,6 +23,8 @@ export GAEB_BENCH_TAGGED_RTF=$DATA/tagged_rtf_100mb.x83
 [ -s "$GAEB_BENCH_GAEB90" ] || python3 bench/import/gen_gaeb90.py 100 "$GAEB_BENCH_GAEB90"
 [ -s "$GAEB_BENCH_TAGGED" ] || python3 bench/import/gen_tagged.py 100 "$GAEB_BENCH_TAGGED"
 [ -s "$GAEB_BENCH_TAGGED_RTF" ] || python3 bench/import/gen_tagged.py 100 "$GAEB_BENCH_TAGGED_RTF" --rtf
+export GAEB_BENCH_XML=$DATA/gaebxml_100mb.x83
+[ -s "$GAEB_BENCH_XML" ] || python3 bench/import/gen_gaebxml.py 100 "$GAEB_BENCH_XML"
 
 RUN_TMP=$(mktemp -d /tmp/gaeb-bench-run-XXXXXX)
 trap 'rm -rf "$RUN_TMP"' EXIT
@@ -69,20 +71,35 @@ peak "$BUILD/bench/import/import_bench" 'BM_TaggedRtfFile/'
 # machines (virtual ones in particular) the first touch of fresh memory costs more than the
 # import itself, so the in-process figures above can flatter. Whole gaeb2json runs, document
 # to /dev/null, seven each; the median counts.
-whole() {
-  local file=$1 times=() t0 t1
+# Median of seven runs of a whole command on a file: timed LABEL FILE COMMAND...
+timed() {
+  local label=$1 file=$2 times=() t0 t1
+  shift 2
   for _ in 1 2 3 4 5 6 7; do
     t0=$(date +%s%N)
-    "$BUILD/tools/gaeb2json/gaeb2json" "$file" --taxh 19 >/dev/null
+    "$@" >/dev/null
     t1=$(date +%s%N)
     times+=($(( (t1 - t0) / 1000 )))
   done
   local size
   size=$(stat -c %s "$file")
-  printf '%s\n' "${times[@]}" | sort -n | LC_ALL=C awk -v f="$(basename "$file")" -v s="$size" \
+  printf '%s\n' "${times[@]}" | sort -n | LC_ALL=C awk -v f="$label" -v s="$size" \
     '{t[NR]=$1} END {m=t[4]; printf "%s: whole process median %.0f ms (min %.0f, max %.0f) = %.0f MB/s\n", f, m/1000, t[1]/1000, t[7]/1000, s/m}'
 }
+whole() { timed "$(basename "$1")" "$1" "$BUILD/tools/gaeb2json/gaeb2json" "$1" --taxh 19; }
 section "7. Whole gaeb2json processes on the 100 MB files (start to document written)"
 whole "$GAEB_BENCH_GAEB90"
 whole "$GAEB_BENCH_TAGGED"
 whole "$GAEB_BENCH_TAGGED_RTF"
+
+section "8. GAEB DA XML: gaeb2json --xml vs a bare expat pass (xmlwf) on 100 MB (targets >= 100 MB/s, >= 50% of xmlwf, peak < 4x)"
+for round in 1 2; do
+  timed "gaebxml_100mb.x83 gaeb2json --xml (round $round)" "$GAEB_BENCH_XML" \
+    "$BUILD/tools/gaeb2json/gaeb2json" "$GAEB_BENCH_XML" --xml --taxh 19
+  timed "gaebxml_100mb.x83 xmlwf (round $round)" "$GAEB_BENCH_XML" xmlwf "$GAEB_BENCH_XML"
+done
+/usr/bin/time -f '%M' -o "$RUN_TMP/rss" "$BUILD/tools/gaeb2json/gaeb2json" "$GAEB_BENCH_XML" --xml \
+  --taxh 19 >/dev/null
+LC_ALL=C awk -v s="$(stat -c %s "$GAEB_BENCH_XML")" \
+  '{printf "peak RSS of gaeb2json --xml: %.1f MiB = %.2f times the file\n", $1/1024, $1*1024/s}' \
+  "$RUN_TMP/rss"

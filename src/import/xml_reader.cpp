@@ -5,6 +5,7 @@
 #include <stdexcept>
 #include <utility>
 
+#include "document/ansi_tables.h"
 #include "import/text_tools.h"
 #include "platform/platform.h"
 #include "platform/xml_events.h"
@@ -126,17 +127,40 @@ std::string SimpleValue(std::string_view raw) {
   return std::string(TrimBlanksAndLineEnds(out));
 }
 
+// The parser has checked the UTF-8 already; single-byte code pages go through the per-unit
+// table the document uses, others through the platform.
 std::string Utf8ToAnsi(std::string_view utf8) {
-  bool ascii = true;
-  for (char c : utf8)
-    if (static_cast<unsigned char>(c) >= 0x80) {
-      ascii = false;
-      break;
+  const size_t n = utf8.size();
+  size_t i = 0;
+  while (i < n && static_cast<unsigned char>(utf8[i]) < 0x80) ++i;
+  if (i == n) return std::string(utf8);
+  const document::AnsiTables& tables = document::CurrentAnsiTables();
+  if (!tables.singleByte) {
+    std::u16string wide;
+    platform::MultiByteToWide(65001, utf8, wide);
+    return platform::WideToAnsi(wide);
+  }
+  std::string out(utf8.substr(0, i));
+  out.reserve(n);
+  const auto* s = reinterpret_cast<const unsigned char*>(utf8.data());
+  while (i < n) {
+    const unsigned c = s[i];
+    if (c < 0x80) {
+      out += static_cast<char>(c);
+      ++i;
+    } else if (c < 0xE0 && i + 1 < n) {
+      out += static_cast<char>(tables.FromWide(static_cast<char16_t>(((c & 0x1F) << 6) | (s[i + 1] & 0x3F))));
+      i += 2;
+    } else if (c < 0xF0 && i + 2 < n) {
+      out += static_cast<char>(tables.FromWide(static_cast<char16_t>(
+          ((c & 0x0F) << 12) | ((s[i + 1] & 0x3F) << 6) | (s[i + 2] & 0x3F))));
+      i += 3;
+    } else {
+      out += tables.surrogatePair;
+      i += 4;
     }
-  if (ascii) return std::string(utf8);
-  std::u16string wide;
-  platform::MultiByteToWide(65001, utf8, wide);
-  return platform::WideToAnsi(wide);
+  }
+  return out;
 }
 
 // Formatted text (XHTML-like paragraphs, breaks, tables, text complements) to plain text.

@@ -39,8 +39,9 @@ class Session {
       error = {1, 1, "out of memory"};
       return false;
     }
-    // XML_Parse takes an int length: big files go in pieces.
-    constexpr size_t kPiece = size_t{1} << 26;
+    // expat copies what it is given into a buffer of its own: small pieces keep that buffer
+    // small and warm instead of a fresh copy of the whole file.
+    constexpr size_t kPiece = size_t{1} << 20;
     do {
       const size_t n = std::min(bytes.size(), kPiece);
       const bool last = n == bytes.size();
