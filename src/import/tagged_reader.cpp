@@ -73,6 +73,8 @@ class TTaggedReader {
   }
   bool Last(size_t i) const { return i + 1 >= Lines.size(); }
   TDataLineStack* NewEntry(bool isPosition);
+  std::string OZ(size_t i) const;
+  void ReadLevels(size_t i);
   size_t InfoBlock(size_t i, std::string_view endMarker, std::string& text, size_t& searched);
   size_t TopDescription(size_t i);
   size_t GroupHeading(size_t i, bool& examineAgain);
@@ -91,6 +93,8 @@ class TTaggedReader {
   mutable size_t Brackets[kMaxBrackets] = {};
   bool DescSeen = false;
   bool InDesc = false;
+  bool LevelsRead = false;
+  std::vector<size_t> Levels;  // lengths of the levels the bill declares; empty: none declared
 };
 
 TDataLineStack* TTaggedReader::NewEntry(bool isPosition) {
@@ -98,6 +102,44 @@ TDataLineStack* TTaggedReader::NewEntry(bool isPosition) {
   record->TypLine = isPosition ? "" : "-";
   if (isPosition) record->TaxRate = TaxRateText;
   return Stack.Push(std::move(record));
+}
+
+// An ordinal number of a group or position: cut by the declared levels where the file declares
+// them, since its blanks stand for digits of a level.
+std::string TTaggedReader::OZ(size_t i) const {
+  if (Levels.empty()) return FormatTaggedOZ(StripTags(Lines[i], false));
+  return FormatLevelOZ(OZValue(Lines[i]), Levels);
+}
+
+// The levels of the first LV information, looked at ahead without taking its lines: each
+// "LVGlied" in order with its "[Laenge]". One without a usable length leaves the bill without
+// declared levels.
+void TTaggedReader::ReadLevels(size_t i) {
+  LevelsRead = true;
+  std::vector<size_t> levels;
+  bool inLevel = false, allValid = true;
+  size_t length = 0;
+  auto close = [&] {
+    if (length == 0) allValid = false;
+    levels.push_back(length);
+    inLevel = false;
+  };
+  while (!Last(i)) {
+    ++i;
+    if (Has(i, "#end[LVInfo]") || Has(i, "#begin[LVBereich]") || Has(i, "#begin[Position]")) break;
+    if (Has(i, "#begin[LVGlied]")) {
+      if (inLevel) close();
+      inLevel = true;
+      length = 0;
+    } else if (Has(i, "#end[LVGlied]")) {
+      if (inLevel) close();
+    } else if (inLevel && length == 0 && Has(i, "[Laenge]")) {
+      length = LevelLength(StripTags(Lines[i], true));
+      if (length == 0) allValid = false;
+    }
+  }
+  if (inLevel) close();
+  if (allValid) Levels = std::move(levels);
 }
 
 // Project and award blocks: every following line's value up to the end marker. Without the
@@ -121,6 +163,7 @@ size_t TTaggedReader::TopDescription(size_t i) {
   DescSeen = true;
   InDesc = false;
   for (;; ++i) {
+    if (!InDesc && !LevelsRead && Has(i, "#begin[LVInfo]")) ReadLevels(i);
     if (InDesc) AddDescLine(DescText, Lines[i]);
     if (Has(i, "#begin[Beschreibung]"))
       InDesc = true;
@@ -147,7 +190,8 @@ size_t TTaggedReader::GroupHeading(size_t i, bool& examineAgain) {
       examineAgain = true;
       return i;
     }
-    if (groupLine == 0) entry->Position = FormatTaggedOZ(StripTags(Lines[i], false));
+    if (groupLine == 0)
+      entry->Position = Has(i, "[OZ]") ? OZ(i) : FormatTaggedOZ(StripTags(Lines[i], false));
     if (groupLine == 1) entry->ShortText = StripTags(Lines[i], true);
     if (InDesc) AddDescLine(entry->LongText, Lines[i]);
     if (Has(i, "#begin[Beschreibung]"))
@@ -169,7 +213,7 @@ size_t TTaggedReader::Position(size_t i) {
     if (Has(i, "[EP]")) {
       entry->Price = StripTags(Lines[i], true);
     } else if (Has(i, "[OZ]")) {
-      entry->Position = FormatTaggedOZ(StripTags(Lines[i], false));
+      entry->Position = OZ(i);
     } else if (Has(i, "[Menge]")) {
       entry->Quantity = StripTags(Lines[i], true);
     } else if (Has(i, "[ME]")) {
@@ -244,6 +288,7 @@ void TTaggedReader::Run(std::vector<std::string>& headerLines) {
     if (Has(i, "#begin[PrjInfo]")) i = InfoBlock(i, "#end[PrjInfo]", PrjText, PrjSearched);
     if (Has(i, "#begin[Vergabe]"))
       i = InfoBlock(i, "#end[VergabeInfo]", VergabeText, VergabeSearched);
+    if (!LevelsRead && Has(i, "#begin[LVInfo]")) ReadLevels(i);
     if (!DescSeen && Has(i, "#begin[Beschreibung]")) i = TopDescription(i);
     if (Has(i, "#begin[LVBereich]")) i = GroupHeading(i, examineAgain);
     if (!examineAgain) {

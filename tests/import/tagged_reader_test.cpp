@@ -215,5 +215,75 @@ TEST_F(TaggedReader, RtfDescriptionLinesAreFlattened) {
   EXPECT_EQ(text.find("rtf1"), std::string::npos) << text;
 }
 
+// The LV information's levels cut an ordinal number where the file declares them all: blanks
+// in the number stand for digits of a level, so the fixed 2/2/rest cut misreads it.
+std::vector<std::string> WithLevels(const std::vector<std::string>& lengths,
+                                    const std::vector<std::string>& body) {
+  std::vector<std::string> lines = {"#begin[GAEB]", " #begin[LV]", "  #begin[LVInfo]",
+                                    "   [Bez]Levels[end]"};
+  for (const auto& length : lengths) {
+    lines.push_back("   #begin[LVGlied]");
+    lines.push_back("    [Typ]LVStufe[end]");
+    if (length != "-") lines.push_back("    [Laenge]" + length + "[end]");
+    lines.push_back("   #end[LVGlied]");
+  }
+  lines.push_back("  #end[LVInfo]");
+  lines.insert(lines.end(), body.begin(), body.end());
+  return lines;
+}
+
+TEST_F(TaggedReader, OrdinalNumbersCutByDeclaredLevels) {
+  const std::string longValue = "12345678" + std::string(112, '9');
+  const struct {
+    std::vector<std::string> lengths;  // "-": an LVGlied without "[Laenge]"
+    std::string group, position;       // the lines' text after "[OZ]"
+    std::string groupOZ, positionOZ;
+  } cases[] = {
+      {{"1", "1", "3"}, "21[end]", "21 10[end]", "2.1", "2.1.10"},
+      {{"1", "1", "3"}, "1[end]", "1  10[end]", "1.", "1.10"},
+      {{"1", "1", "3"}, "12[end]", "1210050", "1.2", "1.2.100.50"},  // no [end]; a rest piece
+      {{"2", "2", "4"}, "03[end]", " 310   1[end]", "03.", "3.10.1"},
+      {{"2", "2", "4"}, " 1 1[end]", "01020010[end]", "1.1", "01.02.0010"},
+      {{"2", "2", "4"}, "0102[end]", longValue + "[end]", "01.02",
+       "12.34.5678." + std::string(112, '9')},
+      {{"2", "4", "1"}, "01[end]", "010010[end]", "01.", "01.0010"},
+      // Not every level declared with a positive length: the fixed cut as before.
+      {{"2", "x", "4"}, "21[end]", "1  10[end]", "21.", "1 . 1.0"},
+      {{"2", "0", "4"}, "21[end]", "1  10[end]", "21.", "1 . 1.0"},
+      {{"2", "-", "4"}, "21[end]", "1  10[end]", "21.", "1 . 1.0"},
+      {{}, "21[end]", "1  10[end]", "21.", "1 . 1.0"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.position);
+    const Result r = Read(WithLevels(
+        c.lengths, {"  #begin[LVBereich]", "   [OZ]" + c.group, "   [Bez]Gruppe[end]",
+                    "   #begin[Position]", "    [OZ]" + c.position, "   #end[Position]"}));
+    ASSERT_EQ(r.entries.size(), 2u);
+    EXPECT_EQ(r.entries[0].Position, c.groupOZ);
+    EXPECT_EQ(r.entries[1].Position, c.positionOZ);
+  }
+}
+
+TEST_F(TaggedReader, DeclaredLevelsLeaveOtherNumbersAlone) {
+  const Result r = Read(WithLevels(
+      {"1", "1", "3"},
+      {// Order positions keep their number as written.
+       " #begin[BESTPOSITION]", "  [OZ]1  10", " #end[BESTPOSITION]",
+       // Only the first LV information counts.
+       "  #begin[LVInfo]", "   #begin[LVGlied]", "    [Laenge]2[end]", "   #end[LVGlied]",
+       "  #end[LVInfo]",
+       // A group's first line without "[OZ]" gives its number by place, as before.
+       "  #begin[LVBereich]", "   [Nummer]21[end]", "   [Bez]Gruppe[end]",
+       "  #begin[Position]", "   [OZ]1  10[end]", "  #end[Position]"}));
+  ASSERT_EQ(r.entries.size(), 3u);
+  EXPECT_EQ(r.entries[0].Position, "  1  10");
+  EXPECT_EQ(r.entries[1].Position, "21.");
+  EXPECT_EQ(r.entries[2].Position, "1.10");
+  const Result undeclared = Read(WithLevels(
+      {"-"}, {"  #begin[LVInfo]", "   #begin[LVGlied]", "    [Laenge]1[end]", "   #end[LVGlied]",
+              "  #end[LVInfo]", "  #begin[Position]", "   [OZ]1  10[end]", "  #end[Position]"}));
+  EXPECT_EQ(undeclared.entries.at(0).Position, "1 . 1.0");
+}
+
 }  // namespace
 }  // namespace import
