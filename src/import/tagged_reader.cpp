@@ -79,6 +79,8 @@ class TTaggedReader {
   size_t TopDescription(size_t i);
   size_t GroupHeading(size_t i, bool& examineAgain);
   size_t Position(size_t i);
+  bool LongTextLine(size_t i);
+  void DescStep(std::string& longText, size_t from, size_t to);
   size_t OrderPosition(size_t i);
   size_t Gather(size_t i, std::string& text);
 
@@ -93,6 +95,8 @@ class TTaggedReader {
   mutable size_t Brackets[kMaxBrackets] = {};
   bool DescSeen = false;
   bool InDesc = false;
+  bool InValue = false;    // a description line continues a value up to its "[end]"
+  bool KeepValue = false;  // that value is the long text
   bool LevelsRead = false;
   std::vector<size_t> Levels;  // lengths of the levels the bill declares; empty: none declared
 };
@@ -205,11 +209,55 @@ size_t TTaggedReader::GroupHeading(size_t i, bool& examineAgain) {
   return i;
 }
 
+// Whether a line of a position's description belongs to its long text: the lines of its other
+// values (short text, standard-text number, bidder's text ...) do not, up to their "[end]".
+// Marker lines and lines outside any value do.
+bool TTaggedReader::LongTextLine(size_t i) {
+  if (Has(i, "#begin[Beschreibung]") || Has(i, "#end[Beschreibung]")) {
+    InValue = false;
+    return true;
+  }
+  if (!InValue) {
+    const std::string_view line = Lines[i];
+    size_t k = 0;
+    while (k < line.size() && static_cast<unsigned char>(line[k]) <= ' ') ++k;
+    if (k == line.size() || line[k] != '[') return true;
+    const size_t close = line.find(']', k + 1);
+    if (close == std::string_view::npos) return true;
+    const std::string_view key = line.substr(k, close + 1 - k);
+    auto is = [key](std::string_view name) {
+      return key.size() == name.size() && MarkerAt(key, 0, name);
+    };
+    if (is("[end]")) return true;
+    InValue = true;
+    KeepValue = is("[Langtext]");
+  }
+  const bool keep = KeepValue;
+  if (Has(i, "[end]")) InValue = false;
+  return keep;
+}
+
+// The description part of one pass over the lines from..to of a position (to > from when a
+// value took several): the last line joins the long text, then its marker opens or closes a
+// description section.
+void TTaggedReader::DescStep(std::string& longText, size_t from, size_t to) {
+  if (InDesc) {
+    for (size_t j = from; j < to; ++j) LongTextLine(j);
+    if (LongTextLine(to)) AddDescLine(longText, Lines[to]);
+  }
+  if (Has(to, "#begin[Beschreibung]")) {
+    InDesc = true;
+    InValue = false;
+  } else if (Has(to, "#end[Beschreibung]")) {
+    InDesc = false;
+  }
+}
+
 size_t TTaggedReader::Position(size_t i) {
   TDataLineStack* entry = NewEntry(true);
   InDesc = false;
   while (!Last(i)) {
-    ++i;
+    const size_t from = ++i;
     if (Has(i, "[EP]")) {
       entry->Price = StripTags(Lines[i], true);
     } else if (Has(i, "[OZ]")) {
@@ -224,11 +272,7 @@ size_t TTaggedReader::Position(size_t i) {
     } else if (Has(i, "[KatZuord]")) {
       entry->ShortText = StripTags(Lines[i], true);
     }
-    if (InDesc) AddDescLine(entry->LongText, Lines[i]);
-    if (Has(i, "#begin[Beschreibung]"))
-      InDesc = true;
-    else if (Has(i, "#end[Beschreibung]"))
-      InDesc = false;
+    DescStep(entry->LongText, from, i);
     if (Has(i, "#end[Position]")) break;
   }
   Flatten(entry->LongText);

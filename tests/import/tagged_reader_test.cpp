@@ -285,5 +285,45 @@ TEST_F(TaggedReader, DeclaredLevelsLeaveOtherNumbersAlone) {
   EXPECT_EQ(undeclared.entries.at(0).Position, "1 . 1.0");
 }
 
+// A position's long text is its "[Langtext]" value (and lines outside any value) only: the
+// lines of its other values, a key line and its continuation lines up to "[end]", stay out.
+// The section's marker lines still add their blank.
+TEST_F(TaggedReader, LongTextHoldsOnlyTheLongText) {
+  const struct {
+    std::vector<std::string> section;
+    const char* longText;
+  } cases[] = {
+      {{"[Langtext]Lang[end]", "[Kurztext]Kurz[end]"}, " Lang "},
+      {{"[Kurztext]Kurz[end]"}, " "},
+      {{"  [Langtext]Eins", "  Zwei[end]", "  [Kurztext]K1", "  K2[end]"}, " Eins Zwei "},
+      {{"[StLNr]123[end]", "[LangtextTA]Bieter", "Text[end]", "[LANGTEXT]Lang[end]"}, " Lang "},
+      {{"lose Zeile", "[Kurztext]Kurz[end]"}, " lose Zeile "},
+      // Inside the long text a line that opens with a bracket is still long text.
+      {{"[Langtext]Eins", "[x] zwei[end]", "[Kurztext]Kurz[end]"}, " Eins zwei "},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.section.front());
+    std::vector<std::string> lines = {"#begin[GAEB]", "#begin[Position]", "[OZ]0101",
+                                      "#begin[Beschreibung]"};
+    lines.insert(lines.end(), c.section.begin(), c.section.end());
+    lines.insert(lines.end(), {"#end[Beschreibung]", "#end[Position]"});
+    const Result r = Read(lines);
+    ASSERT_EQ(r.entries.size(), 1u);
+    EXPECT_EQ(r.entries[0].LongText, c.longText);
+  }
+  // The short text still comes from "[Kurztext]"; group headings and the top-level
+  // description keep every line, their titles live there.
+  const Result r = Read({"#begin[GAEB]", "#begin[Beschreibung]", "[Kurztext]Vorwort[end]",
+                         "#end[Beschreibung]", "#begin[LVBereich]", "[OZ]01", "[Bez]Rohbau",
+                         "#begin[Beschreibung]", "[Kurztext]Titel[end]", "#end[Beschreibung]",
+                         "#begin[Position]", "#begin[Beschreibung]", "[Kurztext]K1", "K2[end]",
+                         "#end[Beschreibung]", "#end[Position]"});
+  EXPECT_EQ(Joined(r.header), " Vorwort |");
+  ASSERT_EQ(r.entries.size(), 2u);
+  EXPECT_EQ(r.entries[0].LongText, " Titel ");
+  EXPECT_EQ(r.entries[1].ShortText, "K1K2");
+  EXPECT_EQ(r.entries[1].LongText, " ");
+}
+
 }  // namespace
 }  // namespace import
