@@ -82,6 +82,8 @@ class TTaggedReader {
   bool LongTextLine(size_t i);
   void DescStep(std::string& longText, size_t from, size_t to);
   size_t OrderPosition(size_t i);
+  size_t Remark(size_t i);
+  size_t GatherShortText(size_t i, std::string& text);
   size_t Gather(size_t i, std::string& text);
 
   TDXFDataStack& Stack;
@@ -168,16 +170,21 @@ size_t TTaggedReader::TopDescription(size_t i) {
   InDesc = false;
   for (;; ++i) {
     if (!InDesc && !LevelsRead && Has(i, "#begin[LVInfo]")) ReadLevels(i);
+    // A remark after the first description section is one of the bill's entries.
+    if (!InDesc && Has(i, "#begin[Hinweis]")) {
+      i = Remark(i);
+      if (Last(i)) break;
+      continue;
+    }
     if (InDesc) AddDescLine(DescText, Lines[i]);
     if (Has(i, "#begin[Beschreibung]"))
       InDesc = true;
     else if (Has(i, "#end[Beschreibung]"))
       InDesc = false;
-    if (Has(i, "#begin[Position]") || Has(i, "#begin[LVBereich]") || Last(i)) {
-      Flatten(DescText);
-      return i;
-    }
+    if (Has(i, "#begin[Position]") || Has(i, "#begin[LVBereich]") || Last(i)) break;
   }
+  Flatten(DescText);
+  return i;
 }
 
 // A group heading: its OZ and title stand on the first two lines, whatever their keys. It ends
@@ -267,14 +274,37 @@ size_t TTaggedReader::Position(size_t i) {
     } else if (Has(i, "[ME]")) {
       entry->Unit = StripTags(Lines[i], true);
     } else if (Has(i, "[Kurztext]")) {
-      entry->ShortText = StripTags(Lines[i], true);
-      while (!Has(i, "[end]") && !Last(i)) AppendStripped(entry->ShortText, Lines[++i], true);
+      i = GatherShortText(i, entry->ShortText);
     } else if (Has(i, "[KatZuord]")) {
       entry->ShortText = StripTags(Lines[i], true);
     }
     DescStep(entry->LongText, from, i);
     if (Has(i, "#end[Position]")) break;
   }
+  Flatten(entry->LongText);
+  return i;
+}
+
+// A short text: the key line's value and each further line's value, with no separator, up to
+// the line holding "[end]".
+size_t TTaggedReader::GatherShortText(size_t i, std::string& text) {
+  text = StripTags(Lines[i], true);
+  while (!Has(i, "[end]") && !Last(i)) AppendStripped(text, Lines[++i], true);
+  return i;
+}
+
+// A remark that no group heading takes in: an entry of its own, without a number, its short
+// text from "[Kurztext]" and its long text gathered as a position's.
+size_t TTaggedReader::Remark(size_t i) {
+  TDataLineStack* entry = NewEntry(false);
+  InDesc = false;
+  while (!Last(i)) {
+    const size_t from = ++i;
+    if (Has(i, "[Kurztext]")) i = GatherShortText(i, entry->ShortText);
+    DescStep(entry->LongText, from, i);
+    if (Has(i, "#end[Hinweis]")) break;
+  }
+  InDesc = false;
   Flatten(entry->LongText);
   return i;
 }
@@ -338,6 +368,7 @@ void TTaggedReader::Run(std::vector<std::string>& headerLines) {
     if (!examineAgain) {
       if (Has(i, "#begin[Position]")) i = Position(i);
       if (Has(i, " #begin[BESTPOSITION]")) i = OrderPosition(i);
+      if (DescSeen && Has(i, "#begin[Hinweis]")) i = Remark(i);
       ++i;
     }
   }

@@ -325,5 +325,51 @@ TEST_F(TaggedReader, LongTextHoldsOnlyTheLongText) {
   EXPECT_EQ(r.entries[1].LongText, " ");
 }
 
+// Remarks after a position or another remark are entries of their own; one in a group's head
+// stays the group's.
+TEST_F(TaggedReader, RemarksOutsideGroupHeadsAreEntries) {
+  const Result r = Read({"#begin[GAEB]", "#begin[LVBereich]", "[OZ]01", "[Bez]Gruppe",
+                         "#begin[Hinweis]", "#begin[Beschreibung]", "[Langtext]Kopf[end]",
+                         "[Kurztext]KH[end]", "#end[Beschreibung]", "#end[Hinweis]",
+                         "#begin[Position]", "[OZ]0101", "#end[Position]",
+                         " #begin[Hinweis]", "  #begin[Beschreibung]", "   [Langtext]Erster",
+                         "   Absatz[end]", "   [Kurztext]Hinweis[end]", "  #end[Beschreibung]",
+                         " #end[Hinweis]",
+                         "#begin[Hinweis]", "#begin[Beschreibung]", "[StLNr]7[end]",
+                         "[Kurztext]Zwei", "teilig[end]", "#end[Beschreibung]", "#end[Hinweis]",
+                         "#begin[Position]", "[OZ]0102", "#end[Position]"});
+  const char* expected[][4] = {{"-", "01.", "Gruppe", " Kopf KH "},
+                               {"", "01.01", "", ""},
+                               {"-", "", "Hinweis", " Erster Absatz "},
+                               {"-", "", "Zweiteilig", " "},
+                               {"", "01.02", "", ""}};
+  ASSERT_EQ(r.entries.size(), 5u);
+  for (size_t i = 0; i < 5; ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(r.entries[i].TypLine, expected[i][0]);
+    EXPECT_EQ(r.entries[i].Position, expected[i][1]);
+    EXPECT_EQ(r.entries[i].ShortText, expected[i][2]);
+    EXPECT_EQ(r.entries[i].LongText, expected[i][3]);
+    EXPECT_EQ(r.entries[i].TaxRate, expected[i][0][0] == '-' ? "" : "19,00");
+  }
+}
+
+// Before any description or group a remark's description is the top-level description, as
+// before; a remark after it is an entry, and later sections still join the header.
+TEST_F(TaggedReader, RemarkAfterTheTopLevelDescription) {
+  const Result r = Read({"#begin[GAEB]", "#begin[Hinweis]", "#begin[Beschreibung]",
+                         "[Langtext]Vorwort[end]", "#end[Beschreibung]", "#end[Hinweis]",
+                         "#begin[Hinweis]", "#begin[Beschreibung]", "[Langtext]Zweiter[end]",
+                         "[Kurztext]Z[end]", "#end[Beschreibung]", "#end[Hinweis]",
+                         "#begin[Beschreibung]", "Nachwort", "#end[Beschreibung]",
+                         "#begin[Position]", "[OZ]0101", "#end[Position]"});
+  EXPECT_EQ(Joined(r.header), " Vorwort  Nachwort |");
+  ASSERT_EQ(r.entries.size(), 2u);
+  EXPECT_EQ(r.entries[0].TypLine, "-");
+  EXPECT_EQ(r.entries[0].ShortText, "Z");
+  EXPECT_EQ(r.entries[0].LongText, " Zweiter ");
+  EXPECT_EQ(r.entries[1].Position, "01.01");
+}
+
 }  // namespace
 }  // namespace import
