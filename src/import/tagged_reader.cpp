@@ -83,6 +83,7 @@ class TTaggedReader {
   void DescStep(std::string& longText, size_t from, size_t to);
   size_t OrderPosition(size_t i);
   size_t Remark(size_t i);
+  size_t AdditionalText(size_t i);
   size_t GatherShortText(size_t i, std::string& text);
   size_t Gather(size_t i, std::string& text);
 
@@ -90,12 +91,14 @@ class TTaggedReader {
   const std::vector<std::string_view> Lines;
   const std::string TaxRateText;
   std::string PrjText, VergabeText, DescText;
+  std::string AddedHeader;  // additional texts before the first group, one line end after each
   size_t PrjSearched = 0, VergabeSearched = 0;  // prefix known to hold no RTF marker
   static constexpr size_t kMaxBrackets = 8;
   mutable size_t BracketLine = static_cast<size_t>(-1);
   mutable size_t BracketCount = 0;
   mutable size_t Brackets[kMaxBrackets] = {};
   bool DescSeen = false;
+  bool GroupSeen = false;
   bool InDesc = false;
   bool InValue = false;    // a description line continues a value up to its "[end]"
   bool KeepValue = false;  // that value is the long text
@@ -170,9 +173,10 @@ size_t TTaggedReader::TopDescription(size_t i) {
   InDesc = false;
   for (;; ++i) {
     if (!InDesc && !LevelsRead && Has(i, "#begin[LVInfo]")) ReadLevels(i);
-    // A remark after the first description section is one of the bill's entries.
-    if (!InDesc && Has(i, "#begin[Hinweis]")) {
-      i = Remark(i);
+    // A remark after the first description section is one of the bill's entries; an
+    // additional text here goes to the header.
+    if (!InDesc && (Has(i, "#begin[Hinweis]") || Has(i, "#begin[ZusText]"))) {
+      i = Has(i, "#begin[Hinweis]") ? Remark(i) : AdditionalText(i);
       if (Last(i)) break;
       continue;
     }
@@ -191,6 +195,7 @@ size_t TTaggedReader::TopDescription(size_t i) {
 // at its first position or at the next group heading; that one is examined again.
 size_t TTaggedReader::GroupHeading(size_t i, bool& examineAgain) {
   DescSeen = true;
+  GroupSeen = true;
   TDataLineStack* entry = NewEntry(false);
   InDesc = false;
   int groupLine = 0;
@@ -309,6 +314,37 @@ size_t TTaggedReader::Remark(size_t i) {
   return i;
 }
 
+// An additional text: its "[Text]" and "[TextRTF]" values in file order, each gathered as
+// description lines are, flattened and trimmed, joined by CR LF. Before the first group it
+// belongs to the header, after it it is an entry of its own.
+size_t TTaggedReader::AdditionalText(size_t i) {
+  TDataLineStack* entry = GroupSeen ? NewEntry(false) : nullptr;
+  std::string text, value;
+  bool first = true;
+  while (!Last(i)) {
+    ++i;
+    if (Has(i, "#end[ZusText]")) break;
+    if (!Has(i, "[Text]") && !Has(i, "[TextRTF]")) continue;
+    value.clear();
+    for (;;) {
+      AddDescLine(value, Lines[i]);
+      if (Has(i, "[end]") || Last(i) || Has(i + 1, "#end[ZusText]")) break;
+      ++i;
+    }
+    Flatten(value);
+    if (!first) text += "\r\n";
+    text += support::TrimView(value);
+    first = false;
+  }
+  if (entry != nullptr) {
+    entry->LongText = std::move(text);
+  } else if (!text.empty()) {
+    AddedHeader += text;
+    AddedHeader += "\r\n";
+  }
+  return i;
+}
+
 // The value of a multi-line key: the key line's value, then each further line's value after
 // one blank, up to the line holding "[end]" (the key line itself may hold it).
 size_t TTaggedReader::Gather(size_t i, std::string& text) {
@@ -369,10 +405,12 @@ void TTaggedReader::Run(std::vector<std::string>& headerLines) {
       if (Has(i, "#begin[Position]")) i = Position(i);
       if (Has(i, " #begin[BESTPOSITION]")) i = OrderPosition(i);
       if (DescSeen && Has(i, "#begin[Hinweis]")) i = Remark(i);
+      if (Has(i, "#begin[ZusText]")) i = AdditionalText(i);
       ++i;
     }
   }
   headerLines = support::SplitLines(PrjText + VergabeText + DescText);
+  for (auto& line : support::SplitLines(AddedHeader)) headerLines.push_back(std::move(line));
 }
 
 }  // namespace

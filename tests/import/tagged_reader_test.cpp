@@ -371,5 +371,36 @@ TEST_F(TaggedReader, RemarkAfterTheTopLevelDescription) {
   EXPECT_EQ(r.entries[1].Position, "01.01");
 }
 
+// Additional texts: before the first group their text follows the header lines, after it they
+// are entries of their own. Each "[Text]"/"[TextRTF]" value is gathered as description lines
+// are, flattened and trimmed; the values are joined by CR LF.
+TEST_F(TaggedReader, AdditionalTexts) {
+  const Result r = Read({"#begin[GAEB]", "#begin[PrjInfo]", "[Bez]Projekt[end]", "#end[PrjInfo]",
+                         " #begin[ZusText]", "  [Text]Vorbemerkung[end]",
+                         "  [TextRTF]Zeile eins", " ", "  Zeile zwei[end]", " #end[ZusText]",
+                         " #begin[ZusText]", "  [TextRTF]{\\rtf1\\ansi Fett}[end]", " #end[ZusText]",
+                         "#begin[LVBereich]", "[OZ]01", "[Bez]Gruppe", "#begin[Position]",
+                         "[OZ]0101", "#end[Position]", "#begin[ZusText]", "[Text]Schluss[end]",
+                         "[Bez]nicht im Text[end]", "[TextRTF]Text", "ohne Ende", "#end[ZusText]",
+                         "#begin[Position]", "[OZ]0102", "#end[Position]"});
+  EXPECT_EQ(Joined(r.header), "Projekt|Vorbemerkung|Zeile eins  Zeile zwei|Fett|");
+  ASSERT_EQ(r.entries.size(), 4u);
+  EXPECT_EQ(r.entries[1].Position, "01.01");
+  const TDataLineStack& text = r.entries[2];
+  EXPECT_EQ(text.TypLine, "-");
+  EXPECT_EQ(text.Position, "");
+  EXPECT_EQ(text.ShortText, "");
+  EXPECT_EQ(text.LongText, "Schluss\r\nText ohne Ende");
+  EXPECT_EQ(text.TaxRate, "");
+  EXPECT_EQ(r.entries[3].Position, "01.02");
+  // Within the top-level description's reach the text still goes to the header.
+  const Result top = Read({"#begin[GAEB]", "#begin[Beschreibung]", "Vorwort",
+                           "#end[Beschreibung]", "#begin[ZusText]", "[Text]Zusatz[end]",
+                           "#end[ZusText]", "#begin[Beschreibung]", "Nachwort",
+                           "#end[Beschreibung]", "#begin[Position]", "#end[Position]"});
+  EXPECT_EQ(Joined(top.header), " Vorwort  Nachwort |Zusatz|");
+  EXPECT_EQ(top.entries.size(), 1u);
+}
+
 }  // namespace
 }  // namespace import
