@@ -316,9 +316,9 @@ size_t TTaggedReader::Remark(size_t i) {
 
 // An additional text: its "[Text]" and "[TextRTF]" values in file order, each gathered as
 // description lines are, flattened and trimmed, joined by CR LF. Before the first group it
-// belongs to the header, after it it is an entry of its own.
+// belongs to the header, after it it is an entry of its own; one without any text adds
+// nothing. It holds no other entries, so it is pushed once read.
 size_t TTaggedReader::AdditionalText(size_t i) {
-  TDataLineStack* entry = GroupSeen ? NewEntry(false) : nullptr;
   std::string text, value;
   bool first = true;
   while (!Last(i)) {
@@ -336,9 +336,10 @@ size_t TTaggedReader::AdditionalText(size_t i) {
     text += support::TrimView(value);
     first = false;
   }
-  if (entry != nullptr) {
-    entry->LongText = std::move(text);
-  } else if (!text.empty()) {
+  if (text.empty()) return i;
+  if (GroupSeen) {
+    NewEntry(false)->LongText = std::move(text);
+  } else {
     AddedHeader += text;
     AddedHeader += "\r\n";
   }

@@ -382,6 +382,8 @@ TEST_F(TaggedReader, AdditionalTexts) {
                          "#begin[LVBereich]", "[OZ]01", "[Bez]Gruppe", "#begin[Position]",
                          "[OZ]0101", "#end[Position]", "#begin[ZusText]", "[Text]Schluss[end]",
                          "[Bez]nicht im Text[end]", "[TextRTF]Text", "ohne Ende", "#end[ZusText]",
+                         // without any text: nothing
+                         "#begin[ZusText]", "[Bez]leer[end]", "[Text] [end]", "#end[ZusText]",
                          "#begin[Position]", "[OZ]0102", "#end[Position]"});
   EXPECT_EQ(Joined(r.header), "Projekt|Vorbemerkung|Zeile eins  Zeile zwei|Fett|");
   ASSERT_EQ(r.entries.size(), 4u);
