@@ -73,24 +73,37 @@ class TTaggedReader {
   }
   bool Last(size_t i) const { return i + 1 >= Lines.size(); }
   TDataLineStack* NewEntry(bool isPosition);
+  std::string OZ(size_t i) const;
+  void ReadLevels(size_t i);
   size_t InfoBlock(size_t i, std::string_view endMarker, std::string& text, size_t& searched);
   size_t TopDescription(size_t i);
   size_t GroupHeading(size_t i, bool& examineAgain);
   size_t Position(size_t i);
+  bool LongTextLine(size_t i);
+  void DescStep(std::string& longText, size_t from, size_t to);
   size_t OrderPosition(size_t i);
+  size_t Remark(size_t i);
+  size_t AdditionalText(size_t i);
+  size_t GatherShortText(size_t i, std::string& text);
   size_t Gather(size_t i, std::string& text);
 
   TDXFDataStack& Stack;
   const std::vector<std::string_view> Lines;
   const std::string TaxRateText;
   std::string PrjText, VergabeText, DescText;
+  std::string AddedHeader;  // additional texts before the first group, one line end after each
   size_t PrjSearched = 0, VergabeSearched = 0;  // prefix known to hold no RTF marker
   static constexpr size_t kMaxBrackets = 8;
   mutable size_t BracketLine = static_cast<size_t>(-1);
   mutable size_t BracketCount = 0;
   mutable size_t Brackets[kMaxBrackets] = {};
   bool DescSeen = false;
+  bool GroupSeen = false;
   bool InDesc = false;
+  bool InValue = false;    // a description line continues a value up to its "[end]"
+  bool KeepValue = false;  // that value is the long text
+  bool LevelsRead = false;
+  std::vector<size_t> Levels;  // lengths of the levels the bill declares; empty: none declared
 };
 
 TDataLineStack* TTaggedReader::NewEntry(bool isPosition) {
@@ -98,6 +111,44 @@ TDataLineStack* TTaggedReader::NewEntry(bool isPosition) {
   record->TypLine = isPosition ? "" : "-";
   if (isPosition) record->TaxRate = TaxRateText;
   return Stack.Push(std::move(record));
+}
+
+// An ordinal number of a group or position: cut by the declared levels where the file declares
+// them, since its blanks stand for digits of a level.
+std::string TTaggedReader::OZ(size_t i) const {
+  if (Levels.empty()) return FormatTaggedOZ(StripTags(Lines[i], false));
+  return FormatLevelOZ(OZValue(Lines[i]), Levels);
+}
+
+// The levels of the first LV information, looked at ahead without taking its lines: each
+// "LVGlied" in order with its "[Laenge]". One without a usable length leaves the bill without
+// declared levels.
+void TTaggedReader::ReadLevels(size_t i) {
+  LevelsRead = true;
+  std::vector<size_t> levels;
+  bool inLevel = false, allValid = true;
+  size_t length = 0;
+  auto close = [&] {
+    if (length == 0) allValid = false;
+    levels.push_back(length);
+    inLevel = false;
+  };
+  while (!Last(i)) {
+    ++i;
+    if (Has(i, "#end[LVInfo]") || Has(i, "#begin[LVBereich]") || Has(i, "#begin[Position]")) break;
+    if (Has(i, "#begin[LVGlied]")) {
+      if (inLevel) close();
+      inLevel = true;
+      length = 0;
+    } else if (Has(i, "#end[LVGlied]")) {
+      if (inLevel) close();
+    } else if (inLevel && length == 0 && Has(i, "[Laenge]")) {
+      length = LevelLength(StripTags(Lines[i], true));
+      if (length == 0) allValid = false;
+    }
+  }
+  if (inLevel) close();
+  if (allValid) Levels = std::move(levels);
 }
 
 // Project and award blocks: every following line's value up to the end marker. Without the
@@ -121,22 +172,30 @@ size_t TTaggedReader::TopDescription(size_t i) {
   DescSeen = true;
   InDesc = false;
   for (;; ++i) {
+    if (!InDesc && !LevelsRead && Has(i, "#begin[LVInfo]")) ReadLevels(i);
+    // A remark after the first description section is one of the bill's entries; an
+    // additional text here goes to the header.
+    if (!InDesc && (Has(i, "#begin[Hinweis]") || Has(i, "#begin[ZusText]"))) {
+      i = Has(i, "#begin[Hinweis]") ? Remark(i) : AdditionalText(i);
+      if (Last(i)) break;
+      continue;
+    }
     if (InDesc) AddDescLine(DescText, Lines[i]);
     if (Has(i, "#begin[Beschreibung]"))
       InDesc = true;
     else if (Has(i, "#end[Beschreibung]"))
       InDesc = false;
-    if (Has(i, "#begin[Position]") || Has(i, "#begin[LVBereich]") || Last(i)) {
-      Flatten(DescText);
-      return i;
-    }
+    if (Has(i, "#begin[Position]") || Has(i, "#begin[LVBereich]") || Last(i)) break;
   }
+  Flatten(DescText);
+  return i;
 }
 
 // A group heading: its OZ and title stand on the first two lines, whatever their keys. It ends
 // at its first position or at the next group heading; that one is examined again.
 size_t TTaggedReader::GroupHeading(size_t i, bool& examineAgain) {
   DescSeen = true;
+  GroupSeen = true;
   TDataLineStack* entry = NewEntry(false);
   InDesc = false;
   int groupLine = 0;
@@ -147,7 +206,8 @@ size_t TTaggedReader::GroupHeading(size_t i, bool& examineAgain) {
       examineAgain = true;
       return i;
     }
-    if (groupLine == 0) entry->Position = FormatTaggedOZ(StripTags(Lines[i], false));
+    if (groupLine == 0)
+      entry->Position = Has(i, "[OZ]") ? OZ(i) : FormatTaggedOZ(StripTags(Lines[i], false));
     if (groupLine == 1) entry->ShortText = StripTags(Lines[i], true);
     if (InDesc) AddDescLine(entry->LongText, Lines[i]);
     if (Has(i, "#begin[Beschreibung]"))
@@ -161,33 +221,128 @@ size_t TTaggedReader::GroupHeading(size_t i, bool& examineAgain) {
   return i;
 }
 
+// Whether a line of a position's description belongs to its long text: the lines of its other
+// values (short text, standard-text number, bidder's text ...) do not, up to their "[end]".
+// Marker lines and lines outside any value do.
+bool TTaggedReader::LongTextLine(size_t i) {
+  if (Has(i, "#begin[Beschreibung]") || Has(i, "#end[Beschreibung]")) {
+    InValue = false;
+    return true;
+  }
+  if (!InValue) {
+    const std::string_view line = Lines[i];
+    size_t k = 0;
+    while (k < line.size() && static_cast<unsigned char>(line[k]) <= ' ') ++k;
+    if (k == line.size() || line[k] != '[') return true;
+    const size_t close = line.find(']', k + 1);
+    if (close == std::string_view::npos) return true;
+    const std::string_view key = line.substr(k, close + 1 - k);
+    auto is = [key](std::string_view name) {
+      return key.size() == name.size() && MarkerAt(key, 0, name);
+    };
+    if (is("[end]")) return true;
+    InValue = true;
+    KeepValue = is("[Langtext]");
+  }
+  const bool keep = KeepValue;
+  if (Has(i, "[end]")) InValue = false;
+  return keep;
+}
+
+// The description part of one pass over the lines from..to of a position (to > from when a
+// value took several): the last line joins the long text, then its marker opens or closes a
+// description section.
+void TTaggedReader::DescStep(std::string& longText, size_t from, size_t to) {
+  if (InDesc) {
+    for (size_t j = from; j < to; ++j) LongTextLine(j);
+    if (LongTextLine(to)) AddDescLine(longText, Lines[to]);
+  }
+  if (Has(to, "#begin[Beschreibung]")) {
+    InDesc = true;
+    InValue = false;
+  } else if (Has(to, "#end[Beschreibung]")) {
+    InDesc = false;
+  }
+}
+
 size_t TTaggedReader::Position(size_t i) {
   TDataLineStack* entry = NewEntry(true);
   InDesc = false;
   while (!Last(i)) {
-    ++i;
+    const size_t from = ++i;
     if (Has(i, "[EP]")) {
       entry->Price = StripTags(Lines[i], true);
     } else if (Has(i, "[OZ]")) {
-      entry->Position = FormatTaggedOZ(StripTags(Lines[i], false));
+      entry->Position = OZ(i);
     } else if (Has(i, "[Menge]")) {
       entry->Quantity = StripTags(Lines[i], true);
     } else if (Has(i, "[ME]")) {
       entry->Unit = StripTags(Lines[i], true);
     } else if (Has(i, "[Kurztext]")) {
-      entry->ShortText = StripTags(Lines[i], true);
-      while (!Has(i, "[end]") && !Last(i)) AppendStripped(entry->ShortText, Lines[++i], true);
+      i = GatherShortText(i, entry->ShortText);
     } else if (Has(i, "[KatZuord]")) {
       entry->ShortText = StripTags(Lines[i], true);
     }
-    if (InDesc) AddDescLine(entry->LongText, Lines[i]);
-    if (Has(i, "#begin[Beschreibung]"))
-      InDesc = true;
-    else if (Has(i, "#end[Beschreibung]"))
-      InDesc = false;
+    DescStep(entry->LongText, from, i);
     if (Has(i, "#end[Position]")) break;
   }
   Flatten(entry->LongText);
+  return i;
+}
+
+// A short text: the key line's value and each further line's value, with no separator, up to
+// the line holding "[end]".
+size_t TTaggedReader::GatherShortText(size_t i, std::string& text) {
+  text = StripTags(Lines[i], true);
+  while (!Has(i, "[end]") && !Last(i)) AppendStripped(text, Lines[++i], true);
+  return i;
+}
+
+// A remark that no group heading takes in: an entry of its own, without a number, its short
+// text from "[Kurztext]" and its long text gathered as a position's.
+size_t TTaggedReader::Remark(size_t i) {
+  TDataLineStack* entry = NewEntry(false);
+  InDesc = false;
+  while (!Last(i)) {
+    const size_t from = ++i;
+    if (Has(i, "[Kurztext]")) i = GatherShortText(i, entry->ShortText);
+    DescStep(entry->LongText, from, i);
+    if (Has(i, "#end[Hinweis]")) break;
+  }
+  InDesc = false;
+  Flatten(entry->LongText);
+  return i;
+}
+
+// An additional text: its "[Text]" and "[TextRTF]" values in file order, each gathered as
+// description lines are, flattened and trimmed, joined by CR LF. Before the first group it
+// belongs to the header, after it it is an entry of its own; one without any text adds
+// nothing. It holds no other entries, so it is pushed once read.
+size_t TTaggedReader::AdditionalText(size_t i) {
+  std::string text, value;
+  bool first = true;
+  while (!Last(i)) {
+    ++i;
+    if (Has(i, "#end[ZusText]")) break;
+    if (!Has(i, "[Text]") && !Has(i, "[TextRTF]")) continue;
+    value.clear();
+    for (;;) {
+      AddDescLine(value, Lines[i]);
+      if (Has(i, "[end]") || Last(i) || Has(i + 1, "#end[ZusText]")) break;
+      ++i;
+    }
+    Flatten(value);
+    if (!first) text += "\r\n";
+    text += support::TrimView(value);
+    first = false;
+  }
+  if (text.empty()) return i;
+  if (GroupSeen) {
+    NewEntry(false)->LongText = std::move(text);
+  } else {
+    AddedHeader += text;
+    AddedHeader += "\r\n";
+  }
   return i;
 }
 
@@ -244,15 +399,19 @@ void TTaggedReader::Run(std::vector<std::string>& headerLines) {
     if (Has(i, "#begin[PrjInfo]")) i = InfoBlock(i, "#end[PrjInfo]", PrjText, PrjSearched);
     if (Has(i, "#begin[Vergabe]"))
       i = InfoBlock(i, "#end[VergabeInfo]", VergabeText, VergabeSearched);
+    if (!LevelsRead && Has(i, "#begin[LVInfo]")) ReadLevels(i);
     if (!DescSeen && Has(i, "#begin[Beschreibung]")) i = TopDescription(i);
     if (Has(i, "#begin[LVBereich]")) i = GroupHeading(i, examineAgain);
     if (!examineAgain) {
       if (Has(i, "#begin[Position]")) i = Position(i);
       if (Has(i, " #begin[BESTPOSITION]")) i = OrderPosition(i);
+      if (DescSeen && Has(i, "#begin[Hinweis]")) i = Remark(i);
+      if (Has(i, "#begin[ZusText]")) i = AdditionalText(i);
       ++i;
     }
   }
   headerLines = support::SplitLines(PrjText + VergabeText + DescText);
+  for (auto& line : support::SplitLines(AddedHeader)) headerLines.push_back(std::move(line));
 }
 
 }  // namespace

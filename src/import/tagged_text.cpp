@@ -1,5 +1,6 @@
 #include "import/tagged_text.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 
@@ -127,6 +128,55 @@ std::string FormatTaggedOZ(std::string_view Text) {
   } else {
     out = t;
   }
+  return out;
+}
+
+size_t FindMarker(std::string_view line, std::string_view marker, size_t from) {
+  if (marker.empty()) return from <= line.size() ? from : std::string_view::npos;
+  for (size_t at = from; at < line.size() && marker.size() <= line.size() - at; ++at)
+    if (FoldAscii(line[at]) == FoldAscii(marker[0]) && EqualFolded(line.data() + at, marker))
+      return at;
+  return std::string_view::npos;
+}
+
+std::string_view OZValue(std::string_view line) {
+  const size_t key = FindMarker(line, "[OZ]");
+  if (key == std::string_view::npos) return {};
+  const size_t from = key + 4;
+  const size_t end = FindMarker(line, "[end]", from);
+  return line.substr(from, end == std::string_view::npos ? std::string_view::npos : end - from);
+}
+
+size_t LevelLength(std::string_view value) {
+  value = support::TrimView(value);
+  if (value.empty()) return 0;
+  size_t n = 0;
+  for (const char c : value) {
+    if (c < '0' || c > '9') return 0;
+    if (n > (static_cast<size_t>(-1) - 9) / 10) return 0;  // no length that long is meant
+    n = n * 10 + static_cast<size_t>(c - '0');
+  }
+  return n;
+}
+
+std::string FormatLevelOZ(std::string_view value, const std::vector<size_t>& levels) {
+  std::string out;
+  size_t pieces = 0;
+  auto add = [&](std::string_view piece) {
+    piece = support::TrimView(piece);
+    if (piece.empty()) return;
+    if (pieces++ > 0) out += '.';
+    out += piece;
+  };
+  size_t at = 0;
+  for (const size_t length : levels) {
+    if (at >= value.size()) break;
+    const size_t take = std::min(length, value.size() - at);
+    add(value.substr(at, take));
+    at += take;
+  }
+  if (at < value.size()) add(value.substr(at));
+  if (pieces == 1) out += '.';
   return out;
 }
 

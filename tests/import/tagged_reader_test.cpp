@@ -215,5 +215,194 @@ TEST_F(TaggedReader, RtfDescriptionLinesAreFlattened) {
   EXPECT_EQ(text.find("rtf1"), std::string::npos) << text;
 }
 
+// The LV information's levels cut an ordinal number where the file declares them all: blanks
+// in the number stand for digits of a level, so the fixed 2/2/rest cut misreads it.
+std::vector<std::string> WithLevels(const std::vector<std::string>& lengths,
+                                    const std::vector<std::string>& body) {
+  std::vector<std::string> lines = {"#begin[GAEB]", " #begin[LV]", "  #begin[LVInfo]",
+                                    "   [Bez]Levels[end]"};
+  for (const auto& length : lengths) {
+    lines.push_back("   #begin[LVGlied]");
+    lines.push_back("    [Typ]LVStufe[end]");
+    if (length != "-") lines.push_back("    [Laenge]" + length + "[end]");
+    lines.push_back("   #end[LVGlied]");
+  }
+  lines.push_back("  #end[LVInfo]");
+  lines.insert(lines.end(), body.begin(), body.end());
+  return lines;
+}
+
+TEST_F(TaggedReader, OrdinalNumbersCutByDeclaredLevels) {
+  const std::string longValue = "12345678" + std::string(112, '9');
+  const struct {
+    std::vector<std::string> lengths;  // "-": an LVGlied without "[Laenge]"
+    std::string group, position;       // the lines' text after "[OZ]"
+    std::string groupOZ, positionOZ;
+  } cases[] = {
+      {{"1", "1", "3"}, "21[end]", "21 10[end]", "2.1", "2.1.10"},
+      {{"1", "1", "3"}, "1[end]", "1  10[end]", "1.", "1.10"},
+      {{"1", "1", "3"}, "12[end]", "1210050", "1.2", "1.2.100.50"},  // no [end]; a rest piece
+      {{"2", "2", "4"}, "03[end]", " 310   1[end]", "03.", "3.10.1"},
+      {{"2", "2", "4"}, " 1 1[end]", "01020010[end]", "1.1", "01.02.0010"},
+      {{"2", "2", "4"}, "0102[end]", longValue + "[end]", "01.02",
+       "12.34.5678." + std::string(112, '9')},
+      {{"2", "4", "1"}, "01[end]", "010010[end]", "01.", "01.0010"},
+      // Not every level declared with a positive length: the fixed cut as before.
+      {{"2", "x", "4"}, "21[end]", "1  10[end]", "21.", "1 . 1.0"},
+      {{"2", "0", "4"}, "21[end]", "1  10[end]", "21.", "1 . 1.0"},
+      {{"2", "-", "4"}, "21[end]", "1  10[end]", "21.", "1 . 1.0"},
+      {{}, "21[end]", "1  10[end]", "21.", "1 . 1.0"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.position);
+    const Result r = Read(WithLevels(
+        c.lengths, {"  #begin[LVBereich]", "   [OZ]" + c.group, "   [Bez]Gruppe[end]",
+                    "   #begin[Position]", "    [OZ]" + c.position, "   #end[Position]"}));
+    ASSERT_EQ(r.entries.size(), 2u);
+    EXPECT_EQ(r.entries[0].Position, c.groupOZ);
+    EXPECT_EQ(r.entries[1].Position, c.positionOZ);
+  }
+}
+
+TEST_F(TaggedReader, DeclaredLevelsLeaveOtherNumbersAlone) {
+  const Result r = Read(WithLevels(
+      {"1", "1", "3"},
+      {// Order positions keep their number as written.
+       " #begin[BESTPOSITION]", "  [OZ]1  10", " #end[BESTPOSITION]",
+       // Only the first LV information counts.
+       "  #begin[LVInfo]", "   #begin[LVGlied]", "    [Laenge]2[end]", "   #end[LVGlied]",
+       "  #end[LVInfo]",
+       // A group's first line without "[OZ]" gives its number by place, as before.
+       "  #begin[LVBereich]", "   [Nummer]21[end]", "   [Bez]Gruppe[end]",
+       "  #begin[Position]", "   [OZ]1  10[end]", "  #end[Position]"}));
+  ASSERT_EQ(r.entries.size(), 3u);
+  EXPECT_EQ(r.entries[0].Position, "  1  10");
+  EXPECT_EQ(r.entries[1].Position, "21.");
+  EXPECT_EQ(r.entries[2].Position, "1.10");
+  const Result undeclared = Read(WithLevels(
+      {"-"}, {"  #begin[LVInfo]", "   #begin[LVGlied]", "    [Laenge]1[end]", "   #end[LVGlied]",
+              "  #end[LVInfo]", "  #begin[Position]", "   [OZ]1  10[end]", "  #end[Position]"}));
+  EXPECT_EQ(undeclared.entries.at(0).Position, "1 . 1.0");
+}
+
+// A position's long text is its "[Langtext]" value (and lines outside any value) only: the
+// lines of its other values, a key line and its continuation lines up to "[end]", stay out.
+// The section's marker lines still add their blank.
+TEST_F(TaggedReader, LongTextHoldsOnlyTheLongText) {
+  const struct {
+    std::vector<std::string> section;
+    const char* longText;
+  } cases[] = {
+      {{"[Langtext]Lang[end]", "[Kurztext]Kurz[end]"}, " Lang "},
+      {{"[Kurztext]Kurz[end]"}, " "},
+      {{"  [Langtext]Eins", "  Zwei[end]", "  [Kurztext]K1", "  K2[end]"}, " Eins Zwei "},
+      {{"[StLNr]123[end]", "[LangtextTA]Bieter", "Text[end]", "[LANGTEXT]Lang[end]"}, " Lang "},
+      {{"lose Zeile", "[Kurztext]Kurz[end]"}, " lose Zeile "},
+      // Inside the long text a line that opens with a bracket is still long text.
+      {{"[Langtext]Eins", "[x] zwei[end]", "[Kurztext]Kurz[end]"}, " Eins zwei "},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.section.front());
+    std::vector<std::string> lines = {"#begin[GAEB]", "#begin[Position]", "[OZ]0101",
+                                      "#begin[Beschreibung]"};
+    lines.insert(lines.end(), c.section.begin(), c.section.end());
+    lines.insert(lines.end(), {"#end[Beschreibung]", "#end[Position]"});
+    const Result r = Read(lines);
+    ASSERT_EQ(r.entries.size(), 1u);
+    EXPECT_EQ(r.entries[0].LongText, c.longText);
+  }
+  // The short text still comes from "[Kurztext]"; group headings and the top-level
+  // description keep every line, their titles live there.
+  const Result r = Read({"#begin[GAEB]", "#begin[Beschreibung]", "[Kurztext]Vorwort[end]",
+                         "#end[Beschreibung]", "#begin[LVBereich]", "[OZ]01", "[Bez]Rohbau",
+                         "#begin[Beschreibung]", "[Kurztext]Titel[end]", "#end[Beschreibung]",
+                         "#begin[Position]", "#begin[Beschreibung]", "[Kurztext]K1", "K2[end]",
+                         "#end[Beschreibung]", "#end[Position]"});
+  EXPECT_EQ(Joined(r.header), " Vorwort |");
+  ASSERT_EQ(r.entries.size(), 2u);
+  EXPECT_EQ(r.entries[0].LongText, " Titel ");
+  EXPECT_EQ(r.entries[1].ShortText, "K1K2");
+  EXPECT_EQ(r.entries[1].LongText, " ");
+}
+
+// Remarks after a position or another remark are entries of their own; one in a group's head
+// stays the group's.
+TEST_F(TaggedReader, RemarksOutsideGroupHeadsAreEntries) {
+  const Result r = Read({"#begin[GAEB]", "#begin[LVBereich]", "[OZ]01", "[Bez]Gruppe",
+                         "#begin[Hinweis]", "#begin[Beschreibung]", "[Langtext]Kopf[end]",
+                         "[Kurztext]KH[end]", "#end[Beschreibung]", "#end[Hinweis]",
+                         "#begin[Position]", "[OZ]0101", "#end[Position]",
+                         " #begin[Hinweis]", "  #begin[Beschreibung]", "   [Langtext]Erster",
+                         "   Absatz[end]", "   [Kurztext]Hinweis[end]", "  #end[Beschreibung]",
+                         " #end[Hinweis]",
+                         "#begin[Hinweis]", "#begin[Beschreibung]", "[StLNr]7[end]",
+                         "[Kurztext]Zwei", "teilig[end]", "#end[Beschreibung]", "#end[Hinweis]",
+                         "#begin[Position]", "[OZ]0102", "#end[Position]"});
+  const char* expected[][4] = {{"-", "01.", "Gruppe", " Kopf KH "},
+                               {"", "01.01", "", ""},
+                               {"-", "", "Hinweis", " Erster Absatz "},
+                               {"-", "", "Zweiteilig", " "},
+                               {"", "01.02", "", ""}};
+  ASSERT_EQ(r.entries.size(), 5u);
+  for (size_t i = 0; i < 5; ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(r.entries[i].TypLine, expected[i][0]);
+    EXPECT_EQ(r.entries[i].Position, expected[i][1]);
+    EXPECT_EQ(r.entries[i].ShortText, expected[i][2]);
+    EXPECT_EQ(r.entries[i].LongText, expected[i][3]);
+    EXPECT_EQ(r.entries[i].TaxRate, expected[i][0][0] == '-' ? "" : "19,00");
+  }
+}
+
+// Before any description or group a remark's description is the top-level description, as
+// before; a remark after it is an entry, and later sections still join the header.
+TEST_F(TaggedReader, RemarkAfterTheTopLevelDescription) {
+  const Result r = Read({"#begin[GAEB]", "#begin[Hinweis]", "#begin[Beschreibung]",
+                         "[Langtext]Vorwort[end]", "#end[Beschreibung]", "#end[Hinweis]",
+                         "#begin[Hinweis]", "#begin[Beschreibung]", "[Langtext]Zweiter[end]",
+                         "[Kurztext]Z[end]", "#end[Beschreibung]", "#end[Hinweis]",
+                         "#begin[Beschreibung]", "Nachwort", "#end[Beschreibung]",
+                         "#begin[Position]", "[OZ]0101", "#end[Position]"});
+  EXPECT_EQ(Joined(r.header), " Vorwort  Nachwort |");
+  ASSERT_EQ(r.entries.size(), 2u);
+  EXPECT_EQ(r.entries[0].TypLine, "-");
+  EXPECT_EQ(r.entries[0].ShortText, "Z");
+  EXPECT_EQ(r.entries[0].LongText, " Zweiter ");
+  EXPECT_EQ(r.entries[1].Position, "01.01");
+}
+
+// Additional texts: before the first group their text follows the header lines, after it they
+// are entries of their own. Each "[Text]"/"[TextRTF]" value is gathered as description lines
+// are, flattened and trimmed; the values are joined by CR LF.
+TEST_F(TaggedReader, AdditionalTexts) {
+  const Result r = Read({"#begin[GAEB]", "#begin[PrjInfo]", "[Bez]Projekt[end]", "#end[PrjInfo]",
+                         " #begin[ZusText]", "  [Text]Vorbemerkung[end]",
+                         "  [TextRTF]Zeile eins", " ", "  Zeile zwei[end]", " #end[ZusText]",
+                         " #begin[ZusText]", "  [TextRTF]{\\rtf1\\ansi Fett}[end]", " #end[ZusText]",
+                         "#begin[LVBereich]", "[OZ]01", "[Bez]Gruppe", "#begin[Position]",
+                         "[OZ]0101", "#end[Position]", "#begin[ZusText]", "[Text]Schluss[end]",
+                         "[Bez]nicht im Text[end]", "[TextRTF]Text", "ohne Ende", "#end[ZusText]",
+                         // without any text: nothing
+                         "#begin[ZusText]", "[Bez]leer[end]", "[Text] [end]", "#end[ZusText]",
+                         "#begin[Position]", "[OZ]0102", "#end[Position]"});
+  EXPECT_EQ(Joined(r.header), "Projekt|Vorbemerkung|Zeile eins  Zeile zwei|Fett|");
+  ASSERT_EQ(r.entries.size(), 4u);
+  EXPECT_EQ(r.entries[1].Position, "01.01");
+  const TDataLineStack& text = r.entries[2];
+  EXPECT_EQ(text.TypLine, "-");
+  EXPECT_EQ(text.Position, "");
+  EXPECT_EQ(text.ShortText, "");
+  EXPECT_EQ(text.LongText, "Schluss\r\nText ohne Ende");
+  EXPECT_EQ(text.TaxRate, "");
+  EXPECT_EQ(r.entries[3].Position, "01.02");
+  // Within the top-level description's reach the text still goes to the header.
+  const Result top = Read({"#begin[GAEB]", "#begin[Beschreibung]", "Vorwort",
+                           "#end[Beschreibung]", "#begin[ZusText]", "[Text]Zusatz[end]",
+                           "#end[ZusText]", "#begin[Beschreibung]", "Nachwort",
+                           "#end[Beschreibung]", "#begin[Position]", "#end[Position]"});
+  EXPECT_EQ(Joined(top.header), " Vorwort  Nachwort |Zusatz|");
+  EXPECT_EQ(top.entries.size(), 1u);
+}
+
 }  // namespace
 }  // namespace import
