@@ -1,0 +1,44 @@
+// Texts that a literal reading loses or corrupts: further documents after the first, bookmark
+// end marks, pictures with data their decoder rejects, rows of different cell boundaries,
+// paragraph marks inside hidden text. Each case names what the literal reading gave.
+#include <gtest/gtest.h>
+
+#include "flatten.h"
+
+namespace richtext::testing {
+namespace {
+
+struct FidelityCase {
+  const char* name;
+  std::string input;
+  std::string expected;
+  std::string literal;  // the text the literal reading gives
+  bool rawText = false;  // the expected text comes (in part) from the raw-text fallback
+};
+
+void PrintTo(const FidelityCase& c, std::ostream* os) { *os << c.name; }
+
+class Fidelity : public ::testing::TestWithParam<FidelityCase> {};
+
+TEST_P(Fidelity, KeepsTheText) {
+  const FidelityCase& c = GetParam();
+  ASSERT_NE(c.expected, c.literal);
+  bool raw = !c.rawText;
+  EXPECT_EQ(Visible(Flatten(c.input, &raw)), Visible(c.expected));
+  EXPECT_EQ(raw, c.rawText);
+  // The entry point with text before the first document, as the importers call it.
+  EXPECT_EQ(Visible(RtfToPlainText("Kopf " + c.input)), Visible(c.expected));
+}
+
+#define ROW3 "\\trowd\\cellx1000\\cellx2000\\cellx3000\\pard\\intbl A\\cell B\\cell C\\cell\\row"
+
+INSTANTIATE_TEST_SUITE_P(
+    Mends, Fidelity,
+    ::testing::Values(
+        // Bookmark end marks written without \*.
+        FidelityCase{"BookmarkEndIsNoText", "{\\rtf1 A{\\bkmkstart Feld22}B{\\bkmkend Feld22}C}",
+                     "ABC", "ABFeld22C"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace richtext::testing
