@@ -816,11 +816,9 @@ class Reader {
     if (picture_.size == kPictureHeaderBytes) picture_.ended = true;
   }
 
+  // Data its decoder would reject inserts nothing; the text around it is still read.
   void FinishPicture(Destination outer) {
-    if (!PictureHeaderFits(picture_.format, picture_.header, picture_.size)) {
-      result_ = TRtfReadResult::kBadPicture;
-      return;
-    }
+    if (!PictureHeaderFits(picture_.format, picture_.header, picture_.size)) return;
     if (outer != dNormal || !PictureIsInserted(picture_.format)) return;
     if (BeginItem()) {
       builder_.Add(TRtfItemKind::kPicture, 0, 0, 0, false, pending_);

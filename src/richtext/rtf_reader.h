@@ -18,7 +18,7 @@ enum class TRtfReadResult {
   kUnclosedGroups,    // the data ends while groups are open
   kBadHexDigit,       // \' not followed by two hexadecimal digits
   kEndAfterBackslash, // the data ends right after "\"
-  kBadPicture,        // picture data that does not fit its format, or a picture in a picture
+  kBadPicture,        // a picture started inside a picture
   kBuildFailure,      // the document could not be built (out of memory)
 };
 

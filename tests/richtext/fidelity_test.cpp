@@ -37,7 +37,11 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         // Bookmark end marks written without \*.
         FidelityCase{"BookmarkEndIsNoText", "{\\rtf1 A{\\bkmkstart Feld22}B{\\bkmkend Feld22}C}",
-                     "ABC", "ABFeld22C"}),
+                     "ABC", "ABFeld22C"},
+        // A GIF labelled as PNG.
+        FidelityCase{"RejectedPictureKeepsTheText",
+                     "{\\rtf1 A\\par{\\pict\\pngblip 474946383961}B}", "A\r\nB",
+                     "{\\rtf1 A\\par{\\pict\\pngblip 474946383961}B}"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

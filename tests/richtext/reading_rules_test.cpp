@@ -134,7 +134,7 @@ TEST(ReadingRules, EveryReadingErrorIsReported) {
       {"{\\rtf1 \\'4}", TRtfReadResult::kBadHexDigit},
       {"{\\rtf1 \\'}", TRtfReadResult::kBadHexDigit},
       {"{\\rtf1 A\\", TRtfReadResult::kEndAfterBackslash},
-      {"{\\rtf1 {\\pict\\pngblip 0102}}", TRtfReadResult::kBadPicture},
+      {"{\\rtf1 {\\pict\\pngblip 0102}}", TRtfReadResult::kOk},  // rejected data: no picture
       {"{\\rtf1 {\\pict\\jpegblip ffd8ff{\\pict}}}", TRtfReadResult::kBadPicture},
       {"{\\rtf1 \\'4\r\n1}", TRtfReadResult::kOk},
   };
