@@ -2,8 +2,6 @@
 // one whose data does not fit its format is left out without losing the text around it.
 #include <gtest/gtest.h>
 
-#include <vector>
-
 #include "flatten.h"
 #include "richtext/rtf_picture.h"
 #include "richtext/rtf_reader.h"
