@@ -601,15 +601,17 @@ class Reader {
     pending_ = rpContinue;
   }
 
-  // Ends the pending run. A dropped hidden run adds nothing and leaves the position alone.
+  // Ends the pending run. A dropped hidden run adds nothing and leaves the position alone, but a
+  // paragraph or line end inside hidden text still ends the line.
   void Flush(int breakKind) {
     const bool empty = arena_.size() == pendingStart_;
     if (empty && (pending_ == rpContinue || breakKind == kNoBreak)) {
-      if (breakKind != kNoBreak && !Hidden()) pending_ = static_cast<TRtfPosition>(breakKind);
+      if (breakKind != kNoBreak) pending_ = static_cast<TRtfPosition>(breakKind);
       return;
     }
     if (Hidden()) {
       arena_.resize(pendingStart_);
+      if (breakKind != kNoBreak) pending_ = static_cast<TRtfPosition>(breakKind);
       return;
     }
     EmitPending();

@@ -41,7 +41,10 @@ INSTANTIATE_TEST_SUITE_P(
         // A GIF labelled as PNG.
         FidelityCase{"RejectedPictureKeepsTheText",
                      "{\\rtf1 A\\par{\\pict\\pngblip 474946383961}B}", "A\r\nB",
-                     "{\\rtf1 A\\par{\\pict\\pngblip 474946383961}B}"}),
+                     "{\\rtf1 A\\par{\\pict\\pngblip 474946383961}B}"},
+        // A paragraph or line end inside hidden text.
+        FidelityCase{"HiddenParagraphMarkEndsTheParagraph", "{\\rtf1 C{\\v\\par}D}", "C\r\nD", "CD"},
+        FidelityCase{"HiddenLineBreakEndsTheLine", "{\\rtf1 C{\\v x\\line}D}", "C\r\nD", "CD"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
