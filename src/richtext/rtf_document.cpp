@@ -109,6 +109,13 @@ class TextWriter {
 
 }  // namespace
 
+void TRtfDocument::Clear() {
+  arena.clear();
+  items.clear();
+  tables.clear();
+  notes.clear();
+}
+
 std::string TRtfDocument::Text(const TTextStyleTable& styles, unsigned defaultCodePage) const {
   std::string out;
   out.reserve(arena.size() + 2 * items.size());

@@ -90,6 +90,9 @@ class TRtfDocument {
   std::vector<std::unique_ptr<TRtfTable>> tables;
   std::vector<TRtfNote> notes;
 
+  // Empties the document for the next reading; the arena keeps its room.
+  void Clear();
+
   // The plain text: CR LF before every item that does not continue the line.
   std::string Text(const TTextStyleTable& styles, unsigned defaultCodePage) const;
 };

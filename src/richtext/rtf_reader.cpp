@@ -130,7 +130,8 @@ class Reader {
  public:
   Reader(std::string_view data, TRtfDocument& document, TTextStyleTable& styles,
          const TRtfReadSettings& settings)
-      : p_(reinterpret_cast<const uint8_t*>(data.data())),
+      : begin_(reinterpret_cast<const uint8_t*>(data.data())),
+        p_(begin_),
         end_(p_ + data.size()),
         arena_(document.arena),
         styles_(styles),
@@ -152,6 +153,8 @@ class Reader {
     builder_.Finish();
     return TRtfReadResult::kOk;
   }
+
+  size_t Consumed() const { return static_cast<size_t>(p_ - begin_); }
 
  private:
   GroupState& Top() { return stack_.back(); }
@@ -880,6 +883,7 @@ class Reader {
 
   // ---- state -----------------------------------------------------------------------------------
 
+  const uint8_t* begin_;
   const uint8_t* p_;
   const uint8_t* end_;
   std::string& arena_;
@@ -925,10 +929,12 @@ class Reader {
 }  // namespace
 
 TRtfReadResult ReadRtf(std::string_view data, TRtfDocument& document, TTextStyleTable& styles,
-                       const TRtfReadSettings& settings) {
+                       const TRtfReadSettings& settings, size_t* end) {
   try {
     Reader reader(data, document, styles, settings);
-    return reader.Run();
+    const TRtfReadResult result = reader.Run();
+    if (end) *end = reader.Consumed();
+    return result;
   } catch (const std::bad_alloc&) {
     return TRtfReadResult::kBuildFailure;
   } catch (const std::length_error&) {

@@ -35,6 +35,19 @@ TEST_P(Fidelity, KeepsTheText) {
 INSTANTIATE_TEST_SUITE_P(
     Mends, Fidelity,
     ::testing::Values(
+        // Sub-descriptions bring a document each; the tagged reader hands them over gathered,
+        // with blanks and plain lines between them.
+        FidelityCase{"FurtherDocumentsJoined", "{\\rtf1 Eins}{\\rtf1 Zwei}", "Eins\r\nZwei", "Eins"},
+        FidelityCase{"TextBetweenAndAfterDropped",
+                     "{\\rtf1\\ansi Eins\\par}  Kurz {\\rtf1 Zwei\\par}  {\\rtf1 Drei} Ende",
+                     "Eins\r\nZwei\r\nDrei", "Eins"},
+        FidelityCase{"EmptyFurtherDocument", "{\\rtf1 Eins}{\\rtf1}", "Eins\r\n", "Eins"},
+        FidelityCase{"NotesNumberedPerDocument",
+                     "{\\rtf1 A\\chftn{\\footnote x}}{\\rtf1 B\\chftn{\\footnote y}}",
+                     "A1\r\nB1", "A1"},
+        FidelityCase{"UnreadableDocumentTakesTheRest",
+                     "{\\rtf1 Eins} x {\\rtf1 Zwei\\par Drei {\\rtf1 Vier} y\r\nz",
+                     "Eins\r\n{\\rtf1 Zwei\\par Drei {\\rtf1 Vier} y\r\nz", "Eins", true},
         // Bookmark end marks written without \*.
         FidelityCase{"BookmarkEndIsNoText", "{\\rtf1 A{\\bkmkstart Feld22}B{\\bkmkend Feld22}C}",
                      "ABC", "ABFeld22C"},
