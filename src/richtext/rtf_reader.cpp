@@ -61,6 +61,7 @@ struct GroupState {
   bool inTable = false;
   bool inFootnote = false;
   bool inShapePicture = false;
+  bool inNestedProps = false;  // inside nesttableprops: rows of nested tables are defined there
 };
 
 // Longer names are cut: no face name comes near this, and a name that keeps growing must not
@@ -389,8 +390,11 @@ class Reader {
         if (shapePictureInserted_) s.destination = dSkip;
         break;
       case kDestObject: break;
-      case kDestResult:
-      case kDestNestTableProps: s.destination = dNormal; break;
+      case kDestResult: s.destination = dNormal; break;
+      case kDestNestTableProps:
+        s.destination = dNormal;
+        s.inNestedProps = true;
+        break;
       case kDestField:
         fields_.emplace_back();
         s.field = static_cast<int32_t>(fields_.size() - 1);
@@ -496,21 +500,21 @@ class Reader {
         if (normal && !s.inFootnote) EndRow();
         break;
       case kPropLastRow:
-        if (normal) rowDefinition_.lastRow = true;
+        if (normal) RowDefinition().lastRow = true;
         break;
       case kPropRowDefaults:
         if (normal) {
-          rowDefinition_ = TRowDefinition{};
-          nextCellCovered_ = false;
+          RowDefinition() = TRowDefinition{};
         }
         break;
       case kPropCellMerged:
-        if (normal) nextCellCovered_ = true;
+        if (normal) RowDefinition().nextCovered = true;
         break;
       case kPropCellBoundary:
         if (normal) {
-          rowDefinition_.covered.push_back(nextCellCovered_);
-          nextCellCovered_ = false;
+          TRowDefinition& definition = RowDefinition();
+          definition.cells.push_back(TRowDefinition::Cell{value, definition.nextCovered});
+          definition.nextCovered = false;
         }
         break;
       case kPropNoteReference:
@@ -672,6 +676,8 @@ class Reader {
     pending_ = rpNewParagraph;
   }
 
+  TRowDefinition& RowDefinition() { return rowDefinitions_[Top().inNestedProps ? 1 : 0]; }
+
   void EndCell() {
     SyncTables();
     if (builder_.OpenTables() == 0) return;
@@ -684,11 +690,12 @@ class Reader {
     SyncTables();
     if (builder_.OpenTables() == 0) return;
     Flush(kNoBreak);
-    builder_.EndRow(rowDefinition_);
+    TRowDefinition& definition = RowDefinition();
+    builder_.EndRow(definition);
     pending_ = rpNewParagraph;
     // \lastrow may stand in the row definition before the cells: the table ends after the row.
-    if (rowDefinition_.lastRow) {
-      rowDefinition_.lastRow = false;
+    if (definition.lastRow) {
+      definition.lastRow = false;
       builder_.EndTable();
     }
   }
@@ -922,8 +929,9 @@ class Reader {
   bool shapePictureInserted_ = false;
   std::vector<Field> fields_;
   std::unordered_map<std::string, int64_t> sequences_;
-  TRowDefinition rowDefinition_;
-  bool nextCellCovered_ = false;
+  // Rows of the outer table and of nested tables are defined apart: a nested row's definition
+  // must not become the enclosing row's.
+  TRowDefinition rowDefinitions_[2];
 };
 
 }  // namespace

@@ -55,6 +55,17 @@ INSTANTIATE_TEST_SUITE_P(
         FidelityCase{"RejectedPictureKeepsTheText",
                      "{\\rtf1 A\\par{\\pict\\pngblip 474946383961}B}", "A\r\nB",
                      "{\\rtf1 A\\par{\\pict\\pngblip 474946383961}B}"},
+        // Word writes horizontally merged cells as one wider cell.
+        FidelityCase{"WiderCellSpansTheGridColumns",
+                     "{\\rtf1" ROW3 "\\trowd\\cellx2000\\cellx3000\\pard\\intbl D\\cell E\\cell\\row}",
+                     "A\r\nB\r\nC\r\nD\r\n\r\nE\r\n", "A\r\nB\r\nC\r\nD\r\nE\r\n\r\n"},
+        FidelityCase{"WiderCellInAnEarlierRow",
+                     "{\\rtf1\\trowd\\cellx2000\\cellx3000\\pard\\intbl D\\cell E\\cell\\row" ROW3 "}",
+                     "D\r\n\r\nE\r\nA\r\nB\r\nC\r\n", "D\r\nE\r\n\r\nA\r\nB\r\nC\r\n"},
+        FidelityCase{"MergedCellSpansWithItsBoundary",
+                     "{\\rtf1" ROW3 "\\trowd\\clmgf\\cellx2000\\clmrg\\cellx2500\\cellx3000"
+                     "\\pard\\intbl D\\cell X\\cell E\\cell\\row}",
+                     "A\r\nB\r\nC\r\n\r\nD\r\n\r\n\r\nE\r\n", "A\r\nB\r\nC\r\nD\r\n\r\nE\r\n"},
         // A paragraph or line end inside hidden text.
         FidelityCase{"HiddenParagraphMarkEndsTheParagraph", "{\\rtf1 C{\\v\\par}D}", "C\r\nD", "CD"},
         FidelityCase{"HiddenLineBreakEndsTheLine", "{\\rtf1 C{\\v x\\line}D}", "C\r\nD", "CD"}),
