@@ -51,8 +51,13 @@ void TRtfBuilder::EndCell() {
 void TRtfBuilder::EndRow(const TRowDefinition& definition) {
   OpenTable& open = tables_.back();
   if (!open.cell.items.empty()) EndCell();
-  const size_t marked = std::min(open.row.cells.size(), definition.covered.size());
-  for (size_t i = 0; i < marked; ++i) open.row.cells[i].covered = definition.covered[i];
+  const size_t marked = std::min(open.row.cells.size(), definition.cells.size());
+  for (size_t i = 0; i < marked; ++i) {
+    TRtfCell& cell = open.row.cells[i];
+    cell.boundary = definition.cells[i].boundary;
+    cell.bounded = true;
+    cell.covered = definition.cells[i].covered;
+  }
   open.table->rows.push_back(std::move(open.row));
   open.row = TRtfRow{};
 }
@@ -68,6 +73,7 @@ void TRtfBuilder::EndTable() {
     return;
   }
   if (!open.row.cells.empty()) open.table->rows.push_back(std::move(open.row));
+  open.table->BuildGrid();
   if (open.table->Columns() == 0) return;
   document_.tables.push_back(std::move(open.table));
   Add(TRtfItemKind::kTable, document_.tables.size() - 1, 0, 0, false, rpNewParagraph);

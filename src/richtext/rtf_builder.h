@@ -12,7 +12,12 @@ namespace richtext {
 
 // Cell boundaries of the row being defined (\trowd ... \cellx), with their merge marks.
 struct TRowDefinition {
-  std::vector<bool> covered;
+  struct Cell {
+    int32_t boundary = 0;
+    bool covered = false;
+  };
+  std::vector<Cell> cells;
+  bool nextCovered = false;  // \clmrg or \clvmrg seen for the coming boundary
   bool lastRow = false;
 };
 

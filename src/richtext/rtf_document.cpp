@@ -15,10 +15,28 @@ void TRtfItem::SetPosition(TRtfPosition position) {
   }
 }
 
-size_t TRtfTable::Columns() const {
-  size_t columns = 0;
-  for (const TRtfRow& row : rows) columns = std::max(columns, row.cells.size());
-  return columns;
+void TRtfTable::BuildGrid() {
+  std::vector<int32_t> edges;
+  for (const TRtfRow& row : rows)
+    for (const TRtfCell& cell : row.cells)
+      if (cell.bounded) edges.push_back(cell.boundary);
+  std::sort(edges.begin(), edges.end());
+  edges.erase(std::unique(edges.begin(), edges.end()), edges.end());
+  columns = edges.size();
+  for (TRtfRow& row : rows) {
+    size_t next = 0;
+    for (TRtfCell& cell : row.cells) {
+      cell.column = next;
+      size_t last = next;
+      // An edge left of the previous cell's (out of order) still gives the cell a column.
+      if (cell.bounded) {
+        const auto at = std::lower_bound(edges.begin(), edges.end(), cell.boundary);
+        last = std::max(last, static_cast<size_t>(at - edges.begin()));
+      }
+      next = last + 1;
+    }
+    columns = std::max(columns, next);
+  }
 }
 
 size_t TRtfTable::CellCount() const {
@@ -82,8 +100,8 @@ class TextWriter {
     }
   }
 
-  // Rows of very different widths are not padded to the widest one when padding would cost
-  // more than the cells and rows themselves: a row then holds only its own positions. Each cell
+  // Rows of very different widths are not padded to the full grid when padding would cost
+  // more than the cells and rows themselves: a row then holds only its own cells. Each cell
   // and each row took at least a few input bytes, so the text stays within twice the input.
   void Table(const TRtfTable& table, std::string& out) {
     const size_t columns = table.Columns();
@@ -91,11 +109,22 @@ class TextWriter {
     const size_t cells = table.CellCount();
     const bool pad = rows <= 2 * (cells + rows) / std::max<size_t>(columns, 1);
     for (const TRtfRow& row : table.rows) {
-      const size_t width = pad ? columns : row.cells.size();
-      for (size_t column = 0; column < width; ++column) {
-        if (column < row.cells.size() && !row.cells[column].covered)
-          List(row.cells[column].items, true, out);
-        if (column + 1 < width) out += "\r\n";
+      if (pad) {
+        // Every grid column of every row; a cell sits at its first column, the columns it
+        // spans and those after the row's last cell stay empty.
+        size_t next = 0;
+        for (size_t column = 0; column < columns; ++column) {
+          if (next < row.cells.size() && row.cells[next].column == column) {
+            if (!row.cells[next].covered) List(row.cells[next].items, true, out);
+            ++next;
+          }
+          if (column + 1 < columns) out += "\r\n";
+        }
+      } else {
+        for (size_t cell = 0; cell < row.cells.size(); ++cell) {
+          if (!row.cells[cell].covered) List(row.cells[cell].items, true, out);
+          if (cell + 1 < row.cells.size()) out += "\r\n";
+        }
       }
       out += "\r\n";
     }
@@ -108,6 +137,13 @@ class TextWriter {
 };
 
 }  // namespace
+
+void TRtfDocument::Clear() {
+  arena.clear();
+  items.clear();
+  tables.clear();
+  notes.clear();
+}
 
 std::string TRtfDocument::Text(const TTextStyleTable& styles, unsigned defaultCodePage) const {
   std::string out;

@@ -47,7 +47,10 @@ using TRtfItemList = std::vector<TRtfItem>;
 
 struct TRtfCell {
   TRtfItemList items;
+  int32_t boundary = 0;  // right edge (\cellx), when the row definition gave one
+  bool bounded = false;
   bool covered = false;  // covered by a merged neighbour: the position holds nothing
+  size_t column = 0;     // first grid column it takes; it spans up to the next cell's
 };
 
 struct TRtfRow {
@@ -56,8 +59,12 @@ struct TRtfRow {
 
 struct TRtfTable {
   std::vector<TRtfRow> rows;
-  size_t Columns() const;
+  size_t columns = 0;  // grid columns, set by BuildGrid
+  size_t Columns() const { return columns; }
   size_t CellCount() const;
+  // Grid columns are the distinct right edges of all cells; a cell spans the columns up to its
+  // edge, a cell without an edge takes one column. Rows of different edges line up this way.
+  void BuildGrid();
 };
 
 struct TRtfNote {
@@ -89,6 +96,9 @@ class TRtfDocument {
   TRtfItemList items;
   std::vector<std::unique_ptr<TRtfTable>> tables;
   std::vector<TRtfNote> notes;
+
+  // Empties the document for the next reading; the arena keeps its room.
+  void Clear();
 
   // The plain text: CR LF before every item that does not continue the line.
   std::string Text(const TTextStyleTable& styles, unsigned defaultCodePage) const;

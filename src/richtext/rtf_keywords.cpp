@@ -81,6 +81,8 @@ TRtfKeyword gKeywords[] = {
     {"fldinst", 0, true, TRtfKeywordKind::kDestination, kDestFieldInstruction, 0},
     {"fldrslt", 0, true, TRtfKeywordKind::kDestination, kDestFieldResult, 0},
     {"bkmkstart", 0, true, TRtfKeywordKind::kDestination, kDestBookmarkStart, 0},
+    // The end mark repeats the name; written without \* its name would become text.
+    {"bkmkend", 0, true, TRtfKeywordKind::kDestination, kDestSkip, 0},
     {"footnote", 0, true, TRtfKeywordKind::kDestination, kDestFootnote, 0},
     {"nesttableprops", 0, true, TRtfKeywordKind::kDestination, kDestNestTableProps, 0},
     {"pn", 0, true, TRtfKeywordKind::kDestination, kDestOldList, 0},

@@ -6,8 +6,9 @@
 namespace richtext {
 
 // A text without "{\rtf1" comes back unchanged; otherwise the text from "{\rtf1" on is
-// flattened. An RTF document that cannot be read comes back as its own text, line breaks as
-// CR LF.
+// flattened. Further documents after the end of one are flattened too and joined by CR LF;
+// what stands between and after them is dropped. An RTF document that cannot be read comes
+// back as its own text to the end of the input, line breaks as CR LF.
 std::string RtfToPlainText(const std::string& text);
 
 }  // namespace richtext

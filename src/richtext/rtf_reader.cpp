@@ -61,6 +61,7 @@ struct GroupState {
   bool inTable = false;
   bool inFootnote = false;
   bool inShapePicture = false;
+  bool inNestedProps = false;  // inside nesttableprops: rows of nested tables are defined there
 };
 
 // Longer names are cut: no face name comes near this, and a name that keeps growing must not
@@ -130,7 +131,8 @@ class Reader {
  public:
   Reader(std::string_view data, TRtfDocument& document, TTextStyleTable& styles,
          const TRtfReadSettings& settings)
-      : p_(reinterpret_cast<const uint8_t*>(data.data())),
+      : begin_(reinterpret_cast<const uint8_t*>(data.data())),
+        p_(begin_),
         end_(p_ + data.size()),
         arena_(document.arena),
         styles_(styles),
@@ -152,6 +154,8 @@ class Reader {
     builder_.Finish();
     return TRtfReadResult::kOk;
   }
+
+  size_t Consumed() const { return static_cast<size_t>(p_ - begin_); }
 
  private:
   GroupState& Top() { return stack_.back(); }
@@ -386,8 +390,11 @@ class Reader {
         if (shapePictureInserted_) s.destination = dSkip;
         break;
       case kDestObject: break;
-      case kDestResult:
-      case kDestNestTableProps: s.destination = dNormal; break;
+      case kDestResult: s.destination = dNormal; break;
+      case kDestNestTableProps:
+        s.destination = dNormal;
+        s.inNestedProps = true;
+        break;
       case kDestField:
         fields_.emplace_back();
         s.field = static_cast<int32_t>(fields_.size() - 1);
@@ -493,21 +500,21 @@ class Reader {
         if (normal && !s.inFootnote) EndRow();
         break;
       case kPropLastRow:
-        if (normal) rowDefinition_.lastRow = true;
+        if (normal) RowDefinition().lastRow = true;
         break;
       case kPropRowDefaults:
         if (normal) {
-          rowDefinition_ = TRowDefinition{};
-          nextCellCovered_ = false;
+          RowDefinition() = TRowDefinition{};
         }
         break;
       case kPropCellMerged:
-        if (normal) nextCellCovered_ = true;
+        if (normal) RowDefinition().nextCovered = true;
         break;
       case kPropCellBoundary:
         if (normal) {
-          rowDefinition_.covered.push_back(nextCellCovered_);
-          nextCellCovered_ = false;
+          TRowDefinition& definition = RowDefinition();
+          definition.cells.push_back(TRowDefinition::Cell{value, definition.nextCovered});
+          definition.nextCovered = false;
         }
         break;
       case kPropNoteReference:
@@ -601,15 +608,17 @@ class Reader {
     pending_ = rpContinue;
   }
 
-  // Ends the pending run. A dropped hidden run adds nothing and leaves the position alone.
+  // Ends the pending run. A dropped hidden run adds nothing and leaves the position alone, but a
+  // paragraph or line end inside hidden text still ends the line.
   void Flush(int breakKind) {
     const bool empty = arena_.size() == pendingStart_;
     if (empty && (pending_ == rpContinue || breakKind == kNoBreak)) {
-      if (breakKind != kNoBreak && !Hidden()) pending_ = static_cast<TRtfPosition>(breakKind);
+      if (breakKind != kNoBreak) pending_ = static_cast<TRtfPosition>(breakKind);
       return;
     }
     if (Hidden()) {
       arena_.resize(pendingStart_);
+      if (breakKind != kNoBreak) pending_ = static_cast<TRtfPosition>(breakKind);
       return;
     }
     EmitPending();
@@ -667,6 +676,8 @@ class Reader {
     pending_ = rpNewParagraph;
   }
 
+  TRowDefinition& RowDefinition() { return rowDefinitions_[Top().inNestedProps ? 1 : 0]; }
+
   void EndCell() {
     SyncTables();
     if (builder_.OpenTables() == 0) return;
@@ -679,11 +690,12 @@ class Reader {
     SyncTables();
     if (builder_.OpenTables() == 0) return;
     Flush(kNoBreak);
-    builder_.EndRow(rowDefinition_);
+    TRowDefinition& definition = RowDefinition();
+    builder_.EndRow(definition);
     pending_ = rpNewParagraph;
     // \lastrow may stand in the row definition before the cells: the table ends after the row.
-    if (rowDefinition_.lastRow) {
-      rowDefinition_.lastRow = false;
+    if (definition.lastRow) {
+      definition.lastRow = false;
       builder_.EndTable();
     }
   }
@@ -816,11 +828,9 @@ class Reader {
     if (picture_.size == kPictureHeaderBytes) picture_.ended = true;
   }
 
+  // Data its decoder would reject inserts nothing; the text around it is still read.
   void FinishPicture(Destination outer) {
-    if (!PictureHeaderFits(picture_.format, picture_.header, picture_.size)) {
-      result_ = TRtfReadResult::kBadPicture;
-      return;
-    }
+    if (!PictureHeaderFits(picture_.format, picture_.header, picture_.size)) return;
     if (outer != dNormal || !PictureIsInserted(picture_.format)) return;
     if (BeginItem()) {
       builder_.Add(TRtfItemKind::kPicture, 0, 0, 0, false, pending_);
@@ -880,6 +890,7 @@ class Reader {
 
   // ---- state -----------------------------------------------------------------------------------
 
+  const uint8_t* begin_;
   const uint8_t* p_;
   const uint8_t* end_;
   std::string& arena_;
@@ -918,17 +929,20 @@ class Reader {
   bool shapePictureInserted_ = false;
   std::vector<Field> fields_;
   std::unordered_map<std::string, int64_t> sequences_;
-  TRowDefinition rowDefinition_;
-  bool nextCellCovered_ = false;
+  // Rows of the outer table and of nested tables are defined apart: a nested row's definition
+  // must not become the enclosing row's.
+  TRowDefinition rowDefinitions_[2];
 };
 
 }  // namespace
 
 TRtfReadResult ReadRtf(std::string_view data, TRtfDocument& document, TTextStyleTable& styles,
-                       const TRtfReadSettings& settings) {
+                       const TRtfReadSettings& settings, size_t* end) {
   try {
     Reader reader(data, document, styles, settings);
-    return reader.Run();
+    const TRtfReadResult result = reader.Run();
+    if (end) *end = reader.Consumed();
+    return result;
   } catch (const std::bad_alloc&) {
     return TRtfReadResult::kBuildFailure;
   } catch (const std::length_error&) {

@@ -1,6 +1,7 @@
 // Reads RTF bytes into the flat document: one pass over the bytes, group states on the heap.
 #pragma once
 
+#include <cstddef>
 #include <string_view>
 
 #include "richtext/rtf_document.h"
@@ -18,12 +19,13 @@ enum class TRtfReadResult {
   kUnclosedGroups,    // the data ends while groups are open
   kBadHexDigit,       // \' not followed by two hexadecimal digits
   kEndAfterBackslash, // the data ends right after "\"
-  kBadPicture,        // picture data that does not fit its format, or a picture in a picture
+  kBadPicture,        // a picture started inside a picture
   kBuildFailure,      // the document could not be built (out of memory)
 };
 
-// Appends the document's items; the style table receives the styles the runs need.
+// Appends the document's items; the style table receives the styles the runs need. On success
+// `end`, when given, receives the number of bytes read: the document up to its closing brace.
 TRtfReadResult ReadRtf(std::string_view data, TRtfDocument& document, TTextStyleTable& styles,
-                       const TRtfReadSettings& settings);
+                       const TRtfReadSettings& settings, size_t* end = nullptr);
 
 }  // namespace richtext

@@ -1,8 +1,10 @@
-// Pictures: only the header is checked against the format keyword; a picture adds no text.
+// Pictures: only the header is checked against the format keyword; a picture adds no text, and
+// one whose data does not fit its format is left out without losing the text around it.
 #include <gtest/gtest.h>
 
 #include "flatten.h"
 #include "richtext/rtf_picture.h"
+#include "richtext/rtf_reader.h"
 
 namespace richtext::testing {
 namespace {
@@ -18,14 +20,25 @@ void PrintTo(const PictureCase& c, std::ostream* os) { *os << c.name; }
 
 class PictureHeader : public ::testing::TestWithParam<PictureCase> {};
 
-TEST_P(PictureHeader, DecidesWhetherTheTextIsRead) {
+size_t PictureItems(const std::string& rtf) {
+  TRtfDocument document;
+  TTextStyleTable styles;
+  EXPECT_EQ(ReadRtf(rtf, document, styles, TRtfReadSettings{}), TRtfReadResult::kOk);
+  size_t pictures = 0;
+  for (const TRtfItem& item : document.items) pictures += item.kind == TRtfItemKind::kPicture;
+  return pictures;
+}
+
+TEST_P(PictureHeader, DecidesWhetherThePictureIsTakenNeverTheText) {
   const PictureCase& c = GetParam();
   const std::string rtf =
       std::string("{\\rtf1 A{\\pict") + c.format + "\\picw10\\pich10 " + c.hex + "}B}";
-  bool raw = false;
-  const std::string text = Flatten(rtf, &raw);
-  EXPECT_EQ(raw, !c.accepted);
-  EXPECT_EQ(text, c.accepted ? "AB" : rtf);
+  bool raw = true;
+  EXPECT_EQ(Flatten(rtf, &raw), "AB");
+  EXPECT_FALSE(raw);
+  // Formats that are not inserted ("\macpict", none) give no item either way.
+  const bool inserted = c.format[0] != '\0' && std::string(c.format) != "\\macpict";
+  EXPECT_EQ(PictureItems(rtf), c.accepted && inserted ? 1u : 0u);
 }
 
 const std::string kEmf = "01000000" + std::string(72, '0') + "20454d46";  // type 1, " EMF" at 40
@@ -52,6 +65,13 @@ INSTANTIATE_TEST_SUITE_P(
         PictureCase{"OtherFormatNotChecked", "\\macpict", "zz", true},
         PictureCase{"NoFormatNotChecked", "", "0102", true}),
     [](const auto& info) { return std::string(info.param.name); });
+
+TEST(Pictures, RejectedPictureInsideAShapeLeavesTheAlternative) {
+  // A shape picture that was not taken does not make the alternative for old readers skipped.
+  EXPECT_EQ(PictureItems("{\\rtf1{\\*\\shppict{\\pict\\pngblip 0102}}"
+                         "{\\nonshppict{\\pict\\jpegblip ffd8ff}}}"),
+            1u);
+}
 
 TEST(Pictures, BinaryDataAndShapeAlternatives) {
   bool raw = true;

@@ -134,7 +134,7 @@ TEST(ReadingRules, EveryReadingErrorIsReported) {
       {"{\\rtf1 \\'4}", TRtfReadResult::kBadHexDigit},
       {"{\\rtf1 \\'}", TRtfReadResult::kBadHexDigit},
       {"{\\rtf1 A\\", TRtfReadResult::kEndAfterBackslash},
-      {"{\\rtf1 {\\pict\\pngblip 0102}}", TRtfReadResult::kBadPicture},
+      {"{\\rtf1 {\\pict\\pngblip 0102}}", TRtfReadResult::kOk},  // rejected data: no picture
       {"{\\rtf1 {\\pict\\jpegblip ffd8ff{\\pict}}}", TRtfReadResult::kBadPicture},
       {"{\\rtf1 \\'4\r\n1}", TRtfReadResult::kOk},
   };
@@ -149,7 +149,7 @@ TEST(ReadingRules, EveryReadingErrorIsReported) {
 TEST(KeywordTable, HoldsEveryKeywordSortedOnce) {
   size_t count = 0;
   const TRtfKeyword* table = KeywordTable(&count);
-  EXPECT_EQ(count, 378u);  // 377 names, "pnuld" twice
+  EXPECT_EQ(count, 379u);  // 378 names, "pnuld" twice
   std::set<std::string_view> names;
   for (size_t i = 0; i < count; ++i) {
     names.insert(table[i].name);
@@ -160,7 +160,7 @@ TEST(KeywordTable, HoldsEveryKeywordSortedOnce) {
     ASSERT_NE(found, nullptr) << table[i].name;
     EXPECT_EQ(std::string_view(found->name), table[i].name);
   }
-  EXPECT_EQ(names.size(), 377u);
+  EXPECT_EQ(names.size(), 378u);
   EXPECT_EQ(FindKeyword("PAR"), nullptr);
   EXPECT_EQ(FindKeyword("pa"), nullptr);
   EXPECT_EQ(FindKeyword("parx"), nullptr);

@@ -84,7 +84,8 @@ TEST(Robustness, TextBeforeANoteStaysInTheDocument) {
 TEST(Robustness, DroppedHiddenRunKeepsThePosition) {
   EXPECT_EQ(RtfToPlainText("{\\rtf1 A\\par{\\v H}B}"), "A\r\nB");
   EXPECT_EQ(RtfToPlainText("{\\rtf1 A\\par\\v H\\v0 B}"), "A\r\nB");
-  EXPECT_EQ(RtfToPlainText("{\\rtf1 A{\\v \\tab\\par H}B}"), "AB");
+  // The hidden tab adds nothing; the hidden paragraph mark still ends the line.
+  EXPECT_EQ(RtfToPlainText("{\\rtf1 A{\\v \\tab\\par H}B}"), "A\r\nB");
 }
 
 TEST(Robustness, FallbackCountBelongsToTheGroup) {

@@ -49,14 +49,19 @@ INSTANTIATE_TEST_SUITE_P(
              "C}",
              "A\r\nB\r\n\r\nC"},
         Case{"LastRowEndsTheTable",
-             "{\\rtf1" ROW_AB "\\trowd\\lastrow\\cellx1\\cellx2\\pard\\intbl C\\cell D\\cell\\row"
-             "\\trowd\\cellx1\\cellx2\\pard\\intbl E\\cell F\\cell\\row}",
+             "{\\rtf1" ROW_AB "\\trowd\\lastrow\\cellx1000\\cellx2000\\pard\\intbl C\\cell D\\cell"
+             "\\row\\trowd\\cellx1000\\cellx2000\\pard\\intbl E\\cell F\\cell\\row}",
              "A\r\nB\r\nC\r\nD\r\n\r\nE\r\nF\r\n"},
         Case{"CellsAfterTheLastRowKept",
              "{\\rtf1" ROW_AB "\\intbl C\\cell D\\cell\\pard E}", "A\r\nB\r\nC\r\nD\r\n\r\nE"},
         Case{"TextAfterTheLastCellKept", "{\\rtf1" ROW_AB "\\intbl C}", "A\r\nB\r\nC\r\n\r\n"},
         Case{"CellsWithoutRowBecomeParagraphs", "{\\rtf1\\pard\\intbl A\\cell B\\cell\\pard C}",
              "A\r\nB\r\nC"},
+        Case{"NestedRowDefinitionStaysWithTheNestedTable",
+             "{\\rtf1\\trowd\\cellx5000\\cellx9000\\pard\\intbl\\itap2 N\\nestcell"
+             "{\\*\\nesttableprops\\trowd\\cellx100\\nestrow}\\pard\\intbl O\\cell P\\cell\\row"
+             "\\trowd\\cellx5000\\cellx9000\\pard\\intbl Q\\cell R\\cell\\row}",
+             "N\r\n\r\nO\r\nP\r\nQ\r\nR\r\n"},
         Case{"FootnoteInACell",
              "{\\rtf1\\trowd\\cellx1\\pard\\intbl A\\chftn{\\footnote\\pard\\plain Body\\par}B\\cell"
              "\\row}",
