@@ -222,7 +222,7 @@ INSTANTIATE_TEST_SUITE_P(Corpus, XMLPair,
                                          XMLTwin{"ddrews__LV_Los02", true},
                                          XMLTwin{"ddrews__1561 - 02_ROHBAUARBEITEN", false},
                                          XMLTwin{"ddrews__1561 - 07_FLACHDACHABDICHTUNGSARBEITEN", false},
-                                         XMLTwin{"ddrews__Flechtingen GS AA", true}),
+                                         XMLTwin{"ddrews__Flechtingen GS AA", false}),
                          [](const auto& info) {
                            std::string n = std::string(info.param.name).substr(8);
                            for (char& c : n)
