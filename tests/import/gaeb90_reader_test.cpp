@@ -5,6 +5,7 @@
 #include <utility>
 #include <vector>
 
+#include "expect_entries.h"
 #include "import/gaeb90_reader.h"
 #include "import/oz_mask.h"
 #include "platform/platform.h"
@@ -36,14 +37,10 @@ std::string Position(const std::string& oz, const std::string& qty, const std::s
   return Rec("21", {{3, oz}, {11, "N"}, {24, qty}, {32, dec}, {35, unit}});
 }
 
-struct Entry {
-  std::string TypLine, Position, Quantity, Unit, ShortText, LongText, TaxRate, Price;
-};
-
 struct Case {
   const char* name;
   std::vector<std::string> lines;
-  std::vector<Entry> entries;
+  std::vector<ExpectedEntry> entries;
   std::vector<std::string> header;
   char separator = ',';
 };
@@ -183,21 +180,7 @@ TEST_P(GAEB90Reader, CollectsEntriesAndHeader) {
   stack.TaxRate = 19;
   std::vector<std::string> header{"stale"};
   CollectGAEB90(stack, Join(c.lines), header);
-  ASSERT_EQ(stack.Count(), c.entries.size());
-  for (size_t i = 0; i < stack.Count(); ++i) {
-    const TDataLineStack& got = stack[i];
-    const Entry& want = c.entries[i];
-    SCOPED_TRACE("entry " + std::to_string(i));
-    EXPECT_EQ(got.TypLine, want.TypLine);
-    EXPECT_EQ(got.Position, want.Position);
-    EXPECT_EQ(got.Quantity, want.Quantity);
-    EXPECT_EQ(got.Unit, want.Unit);
-    EXPECT_EQ(got.ShortText, want.ShortText);
-    EXPECT_EQ(got.LongText, want.LongText);
-    EXPECT_EQ(got.TaxRate, want.TaxRate);
-    EXPECT_EQ(got.Price, want.Price);
-    EXPECT_EQ(got.Number, "");
-  }
+  ExpectEntries(stack, c.entries);
   EXPECT_EQ(header, c.header);
 }
 

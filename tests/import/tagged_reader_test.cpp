@@ -27,6 +27,19 @@ Result Read(const std::vector<std::string>& lines) {
   return r;
 }
 
+// Entries as rows of type, ordinal number, short text and long text; positions carry the rate.
+void ExpectRows(const Result& r, const std::vector<std::vector<std::string>>& rows) {
+  ASSERT_EQ(r.entries.size(), rows.size());
+  for (size_t i = 0; i < rows.size(); ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(r.entries[i].TypLine, rows[i][0]);
+    EXPECT_EQ(r.entries[i].Position, rows[i][1]);
+    EXPECT_EQ(r.entries[i].ShortText, rows[i][2]);
+    EXPECT_EQ(r.entries[i].LongText, rows[i][3]);
+    EXPECT_EQ(r.entries[i].TaxRate, rows[i][0] == "-" ? "" : "19,00");
+  }
+}
+
 std::string Joined(const std::vector<std::string>& lines) {
   std::string s;
   for (const auto& l : lines) s += l + "|";
@@ -173,19 +186,10 @@ TEST_F(TaggedReader, GroupHeadingsByPlaceAndEveryGroupKept) {
                          "#end[Beschreibung]", "#begin[Position]", "[OZ]01020010", "#end[Position]",
                          "#begin[LVBereich]", "[Nummer]02", "[Titel]Dach"});
   EXPECT_EQ(Joined(r.header), " Vorbemerkung |");
-  ASSERT_EQ(r.entries.size(), 4u);
-  const char* expected[][4] = {{"-", "01.", "Rohbau", ""},
-                               {"-", "01.02", "Mauerwerk", " Hinweis "},
-                               {"", "01.02.0010", "", ""},
-                               {"-", "02.", "Dach", ""}};
-  for (size_t i = 0; i < 4; ++i) {
-    SCOPED_TRACE(i);
-    EXPECT_EQ(r.entries[i].TypLine, expected[i][0]);
-    EXPECT_EQ(r.entries[i].Position, expected[i][1]);
-    EXPECT_EQ(r.entries[i].ShortText, expected[i][2]);
-    EXPECT_EQ(r.entries[i].LongText, expected[i][3]);
-    EXPECT_EQ(r.entries[i].TaxRate, i == 2 ? "19,00" : "");
-  }
+  ExpectRows(r, {{"-", "01.", "Rohbau", ""},
+                 {"-", "01.02", "Mauerwerk", " Hinweis "},
+                 {"", "01.02.0010", "", ""},
+                 {"-", "02.", "Dach", ""}});
 }
 
 TEST_F(TaggedReader, BlocksAtTheEndOfTheFileKeepTheirText) {
@@ -338,20 +342,11 @@ TEST_F(TaggedReader, RemarksOutsideGroupHeadsAreEntries) {
                          "#begin[Hinweis]", "#begin[Beschreibung]", "[StLNr]7[end]",
                          "[Kurztext]Zwei", "teilig[end]", "#end[Beschreibung]", "#end[Hinweis]",
                          "#begin[Position]", "[OZ]0102", "#end[Position]"});
-  const char* expected[][4] = {{"-", "01.", "Gruppe", " Kopf KH "},
-                               {"", "01.01", "", ""},
-                               {"-", "", "Hinweis", " Erster Absatz "},
-                               {"-", "", "Zweiteilig", " "},
-                               {"", "01.02", "", ""}};
-  ASSERT_EQ(r.entries.size(), 5u);
-  for (size_t i = 0; i < 5; ++i) {
-    SCOPED_TRACE(i);
-    EXPECT_EQ(r.entries[i].TypLine, expected[i][0]);
-    EXPECT_EQ(r.entries[i].Position, expected[i][1]);
-    EXPECT_EQ(r.entries[i].ShortText, expected[i][2]);
-    EXPECT_EQ(r.entries[i].LongText, expected[i][3]);
-    EXPECT_EQ(r.entries[i].TaxRate, expected[i][0][0] == '-' ? "" : "19,00");
-  }
+  ExpectRows(r, {{"-", "01.", "Gruppe", " Kopf KH "},
+                 {"", "01.01", "", ""},
+                 {"-", "", "Hinweis", " Erster Absatz "},
+                 {"-", "", "Zweiteilig", " "},
+                 {"", "01.02", "", ""}});
 }
 
 // Before any description or group a remark's description is the top-level description, as

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "expect_entries.h"
 #include "import/data_line_stack.h"
 #include "import/xml_reader.h"
 #include "platform/platform.h"
@@ -53,14 +54,10 @@ std::string Texts(const std::string& outline, const std::string& detail) {
   return out + "</CompleteText></Description>";
 }
 
-struct Entry {
-  std::string TypLine, Position, Quantity, Unit, ShortText, LongText, Price;
-};
-
 struct Case {
   const char* name;
   std::string file;
-  std::vector<Entry> entries;
+  std::vector<ExpectedEntry> entries;
 };
 
 std::vector<Case> Cases() {
@@ -74,15 +71,15 @@ std::vector<Case> Cases() {
                                           Texts("<p><span>Boden</span></p>",
                                                 "<Text><p>Boden l\xC3\xB6sen</p></Text>")) +
                "</Itemlist></BoQBody></BoQCtgy></BoQBody></BoQCtgy>"),
-       {{"-", "01.", "", "", "Erdarbeiten zwei", "", ""},
-        {"-", "01.02", "", "", "Aushub", "", ""},
-        {"", "01.02.0010", "12,500", "m3", "Boden", "Boden l\xF6sen", ""}}},
+       {{"-", "01.", "", "", "Erdarbeiten zwei", "", "", ""},
+        {"-", "01.02", "", "", "Aushub", "", "", ""},
+        {"", "01.02.0010", "12,500", "m3", "Boden", "Boden l\xF6sen", "19,00", ""}}},
       {"item_with_index_and_level_skipped",
        Doc("BoQLevel:1 BoQLevel:1 Item:3 Index:1",
            "<BoQCtgy RNoPart=\"2\"><BoQBody><Itemlist>" +
                Item("RNoPart=\"1\" RNoIndex=\"A\"", "<Qty>1</Qty><QU>St</QU>") +
                "</Itemlist></BoQBody></BoQCtgy>"),
-       {{"-", "2.", "", "", "", "", ""}, {"", "2.001.A", "1", "St", "", "", ""}}},
+       {{"-", "2.", "", "", "", "", "", ""}, {"", "2.001.A", "1", "St", "", "", "19,00", ""}}},
       {"remark_and_missing_outline_text",
        Doc("BoQLevel:2 Item:4",
            "<BoQCtgy RNoPart=\"01\"><BoQBody><Itemlist><Remark>" +
@@ -90,9 +87,9 @@ std::vector<Case> Cases() {
                Item("RNoPart=\"20\"",
                     "<Qty>3</Qty>" + Texts("", "<Text><p>Erste Zeile</p><p>Rest</p></Text>")) +
                "</Itemlist></BoQBody></BoQCtgy>"),
-       {{"-", "01.", "", "", "", "", ""},
-        {"-", "", "", "", "", "Hinweis eins\r\nzwei", ""},
-        {"", "01.0020", "3", "", "Erste Zeile", "Erste Zeile\r\nRest", ""}}},
+       {{"-", "01.", "", "", "", "", "", ""},
+        {"-", "", "", "", "", "Hinweis eins\r\nzwei", "", ""},
+        {"", "01.0020", "3", "", "Erste Zeile", "Erste Zeile\r\nRest", "19,00", ""}}},
       {"table_break_and_complement",
        Doc("Item:2",
            Item("RNoPart=\"1\"",
@@ -103,18 +100,18 @@ std::vector<Case> Cases() {
                       "</ComplCaption><ComplBody>....</ComplBody></TextComplement> ende"
                       "<image/></p></Text>"))),
        {{"", "01.", "", "", "Kurz",
-         "vor\r\nnach\r\nA\r\nB\r\nC\r\n\r\nFabrikat: Typ .... ende", ""}}},
+         "vor\r\nnach\r\nA\r\nB\r\nC\r\n\r\nFabrikat: Typ .... ende", "19,00", ""}}},
       {"word_spaces_as_blank_spans_and_tabs",
        Doc("Item:4", Item("RNoPart=\"7\"",
                           Texts("<p><span>a</span><span> </span><span>b\tc</span></p>",
                                 "<Text>\n  <p>\n   <span>x\n   y</span>\n  </p>\n</Text>"))),
-       {{"", "0007.", "", "", "a b\tc", "x y", ""}}},
+       {{"", "0007.", "", "", "a b\tc", "x y", "19,00", ""}}},
       {"unit_prices_of_a_bid",
        Doc("Item:4", Item("RNoPart=\"1\"", "<Qty>2.5</Qty><QU>h</QU><UP>45.10</UP>")),
-       {{"", "0001.", "2,5", "h", "", "", "45,10"}}},
+       {{"", "0001.", "2,5", "h", "", "", "19,00", "45,10"}}},
       {"namespace_of_version_3_0",
        Doc("Item:4", Item("RNoPart=\"1\"", ""), "http://www.gaeb.de/GAEB_DA_XML/200407"),
-       {{"", "0001.", "", "", "", "", ""}}},
+       {{"", "0001.", "", "", "", "", "19,00", ""}}},
   };
 }
 
@@ -126,20 +123,7 @@ TEST_P(XMLReader, CollectsEntries) {
   stack.TaxRate = 19;
   std::vector<std::string> header;
   CollectGAEBXML(stack, c.file, header);
-  ASSERT_EQ(stack.Count(), c.entries.size());
-  for (size_t i = 0; i < stack.Count(); ++i) {
-    const TDataLineStack& got = stack[i];
-    const Entry& want = c.entries[i];
-    SCOPED_TRACE("entry " + std::to_string(i));
-    EXPECT_EQ(got.TypLine, want.TypLine);
-    EXPECT_EQ(got.Position, want.Position);
-    EXPECT_EQ(got.Quantity, want.Quantity);
-    EXPECT_EQ(got.Unit, want.Unit);
-    EXPECT_EQ(got.ShortText, want.ShortText);
-    EXPECT_EQ(got.LongText, want.LongText);
-    EXPECT_EQ(got.Price, want.Price);
-    EXPECT_EQ(got.TaxRate, want.TypLine.empty() ? "19,00" : "");
-  }
+  ExpectEntries(stack, c.entries);
   EXPECT_EQ(header, (std::vector<std::string>{"P-1", "Schule Nord", "Los 1", "Stadt", "Weg 1", "Ulm"}));
 }
 
