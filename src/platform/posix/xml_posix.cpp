@@ -27,7 +27,11 @@ class Session {
     XML_SetUserData(parser_, this);
     XML_SetElementHandler(parser_, &Session::Start, &Session::End);
     XML_SetCharacterDataHandler(parser_, &Session::Characters);
-    XML_SetStartDoctypeDeclHandler(parser_, &Session::Doctype);
+    // The default handler sees "<!DOCTYPE" where it starts; a start handler for the document
+    // type would be told only once its name and external identifier are read, maybe lines later
+    // (and the default handler then no more).
+    XML_SetDefaultHandlerExpand(parser_, &Session::Other);
+    XML_SetEntityDeclHandler(parser_, &Session::Entity);
     XML_SetParamEntityParsing(parser_, XML_PARAM_ENTITY_PARSING_NEVER);
   }
   ~Session() { XML_ParserFree(parser_); }
@@ -96,8 +100,17 @@ class Session {
     s.handler_.Text(std::string_view(text, static_cast<size_t>(length)));
   }
 
-  static void Doctype(void* self, const XML_Char*, const XML_Char*, const XML_Char*, int) {
-    static_cast<Session*>(self)->Refuse("document type declarations are not accepted");
+  static void Other(void* self, const XML_Char* text, int length) {
+    constexpr std::string_view kDoctype = "<!DOCTYPE";
+    if (std::string_view(text, static_cast<size_t>(length)).substr(0, kDoctype.size()) == kDoctype) {
+      static_cast<Session*>(self)->Refuse("document type declarations are not accepted");
+    }
+  }
+
+  // Never reached while the document type is refused; declared entities are refused anyway.
+  static void Entity(void* self, const XML_Char*, int, const XML_Char*, int, const XML_Char*,
+                     const XML_Char*, const XML_Char*, const XML_Char*) {
+    static_cast<Session*>(self)->Refuse("entity declarations are not accepted");
   }
 
   XmlHandler& handler_;
