@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <stdexcept>
 
 #include "platform/test_text.h"
 #include "platform/xml_events.h"
@@ -237,6 +238,25 @@ TEST(XmlEvents, NestingDeeperThanTheLimitIsRefused) {
       EXPECT_EQ(error.column, 1);
       EXPECT_EQ(recorder.elements, static_cast<size_t>(depth - 1));
     }
+  }
+}
+
+// A reader above the seam gives up by throwing: the exception leaves the parse at once, and the
+// next parse starts afresh.
+TEST(XmlEvents, AnExceptionFromTheHandlerEndsTheParse) {
+  class Thrower : public Recorder {
+   public:
+    void StartElement(std::string_view ns, std::string_view localName,
+                      const platform::XmlAttribute* attributes, size_t count) override {
+      Recorder::StartElement(ns, localName, attributes, count);
+      if (localName == "b") throw std::runtime_error("enough");
+    }
+  };
+  for (int round = 0; round < 2; ++round) {
+    Thrower thrower;
+    platform::XmlError error;
+    EXPECT_THROW(platform::ParseXml("<a>x<b/>y<c/></a>", thrower, error), std::runtime_error);
+    EXPECT_EQ(thrower.Trace(), "<a>[x]<b>");
   }
 }
 
