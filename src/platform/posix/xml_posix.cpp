@@ -1,6 +1,7 @@
 #include <expat.h>
 
 #include <algorithm>
+#include <exception>
 #include <vector>
 
 #include "platform/xml_events.h"
@@ -49,6 +50,7 @@ class Session {
       const size_t n = std::min(bytes.size(), kPiece);
       const bool last = n == bytes.size();
       if (XML_Parse(parser_, bytes.data(), static_cast<int>(n), last) != XML_STATUS_OK) {
+        if (failure_) std::rethrow_exception(failure_);
         if (refused_) {
           error = refusal_;
         } else {
@@ -73,31 +75,47 @@ class Session {
     XML_StopParser(parser_, XML_FALSE);
   }
 
+  // An exception must not cross expat's frames (its parser would leak what it holds at that
+  // moment): it stops the parser and leaves from Parse.
+  template <class Call>
+  void Deliver(Call call) {
+    if (refused_) return;
+    try {
+      call();
+    } catch (...) {
+      failure_ = std::current_exception();
+      refused_ = true;
+      XML_StopParser(parser_, XML_FALSE);
+    }
+  }
+
   static void Start(void* self, const XML_Char* name, const XML_Char** atts) {
     auto& s = *static_cast<Session*>(self);
-    if (s.refused_) return;
-    if (++s.depth_ > kXmlMaxDepth) return s.Refuse("elements nested too deeply");
-    s.attributes_.clear();
-    for (const XML_Char** a = atts; a[0] != nullptr; a += 2) {
-      const Split n = SplitName(a[0]);
-      s.attributes_.push_back({n.ns, n.local, a[1]});
-    }
-    const Split n = SplitName(name);
-    s.handler_.StartElement(n.ns, n.local, s.attributes_.data(), s.attributes_.size());
+    if (!s.refused_ && ++s.depth_ > kXmlMaxDepth) return s.Refuse("elements nested too deeply");
+    s.Deliver([&] {
+      s.attributes_.clear();
+      for (const XML_Char** a = atts; a[0] != nullptr; a += 2) {
+        const Split n = SplitName(a[0]);
+        s.attributes_.push_back({n.ns, n.local, a[1]});
+      }
+      const Split n = SplitName(name);
+      s.handler_.StartElement(n.ns, n.local, s.attributes_.data(), s.attributes_.size());
+    });
   }
 
   static void End(void* self, const XML_Char* name) {
     auto& s = *static_cast<Session*>(self);
     if (s.refused_) return;
     --s.depth_;
-    const Split n = SplitName(name);
-    s.handler_.EndElement(n.ns, n.local);
+    s.Deliver([&] {
+      const Split n = SplitName(name);
+      s.handler_.EndElement(n.ns, n.local);
+    });
   }
 
   static void Characters(void* self, const XML_Char* text, int length) {
     auto& s = *static_cast<Session*>(self);
-    if (s.refused_) return;
-    s.handler_.Text(std::string_view(text, static_cast<size_t>(length)));
+    s.Deliver([&] { s.handler_.Text(std::string_view(text, static_cast<size_t>(length))); });
   }
 
   static void Other(void* self, const XML_Char* text, int length) {
@@ -119,6 +137,7 @@ class Session {
   int depth_ = 0;
   bool refused_ = false;
   XmlError refusal_;
+  std::exception_ptr failure_;
 };
 
 }  // namespace
