@@ -199,6 +199,12 @@ TEST(XmlEvents, RefusedAndMalformedDocumentsFailAtTheirPlace) {
       {"unclosed start tag after a character outside the BMP",
        "<r>\n\xF0\x9F\x98\x80<a x=\"1\"</r>", 2, 10},
       {"the same in UTF-16", Utf16Le(u"<r>\n\U0001F600<a x=\"1\"</r>"), 2, 10},
+      {"the same in UTF-16 behind its declaration",
+       Utf16Le(u"<?xml version=\"1.0\" encoding=\"UTF-16\"?><r>\U0001F600<a x=\"1\"</r>"), 1, 52},
+      {"the same in UTF-8 behind a byte-order mark",
+       "\xEF\xBB\xBF<r>\xF0\x9F\x98\x80<a x=\"1\"</r>", 1, 13},
+      {"the same in ISO-8859-1 behind its declaration",
+       "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><r>\xE4\xE4<a x=\"1\"</r>", 1, 57},
       {"second root element", "<r/>\n<s/>", 2, 1},
       {"no element", "", 1, 1},
   };

@@ -44,6 +44,8 @@ class Session {
       error = {1, 1, "out of memory"};
       return false;
     }
+    mark_ = bytes.substr(0, 3) == "\xEF\xBB\xBF" || bytes.substr(0, 2) == "\xFF\xFE" ||
+            bytes.substr(0, 2) == "\xFE\xFF";
     // XML_Parse takes an int length: big files go in pieces.
     constexpr size_t kPiece = size_t{1} << 26;
     do {
@@ -54,8 +56,7 @@ class Session {
         if (refused_) {
           error = refusal_;
         } else {
-          error.line = static_cast<long>(XML_GetCurrentLineNumber(parser_));
-          error.column = static_cast<long>(XML_GetCurrentColumnNumber(parser_)) + 1;
+          Place(error);
           error.reason = XML_ErrorString(XML_GetErrorCode(parser_));
         }
         return false;
@@ -66,11 +67,17 @@ class Session {
   }
 
  private:
+  // expat counts a byte-order mark as a column of the first line; it is no character.
+  void Place(XmlError& error) const {
+    error.line = static_cast<long>(XML_GetCurrentLineNumber(parser_));
+    error.column = static_cast<long>(XML_GetCurrentColumnNumber(parser_)) + 1;
+    if (mark_ && error.line == 1 && error.column > 1) --error.column;
+  }
+
   void Refuse(const char* reason) {
     if (refused_) return;
     refused_ = true;
-    refusal_.line = static_cast<long>(XML_GetCurrentLineNumber(parser_));
-    refusal_.column = static_cast<long>(XML_GetCurrentColumnNumber(parser_)) + 1;
+    Place(refusal_);
     refusal_.reason = reason;
     XML_StopParser(parser_, XML_FALSE);
   }
@@ -135,6 +142,7 @@ class Session {
   XML_Parser parser_;
   std::vector<XmlAttribute> attributes_;
   int depth_ = 0;
+  bool mark_ = false;  // the document starts with a byte-order mark
   bool refused_ = false;
   XmlError refusal_;
   std::exception_ptr failure_;
