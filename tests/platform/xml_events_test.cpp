@@ -1,3 +1,5 @@
+#include "platform/xml_events.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -7,7 +9,6 @@
 #include <stdexcept>
 
 #include "platform/test_text.h"
-#include "platform/xml_events.h"
 
 #ifdef _WIN32
 #include <windows.h>
@@ -114,13 +115,14 @@ TEST(XmlEvents, DocumentsGiveTheSameEventsOnEverySystem) {
        "<r>[\n  ]<a>[ ]</a>[\t]<b></b>[\n]</r>"},
       {"line ends", "<r a=\"x\r\ny\">a\r\nb\rc</r>", "<r a=\"x y\">[a\nb\nc]</r>"},
       {"attribute values normalised", "<r a=\"x\ty\nz \"/>", "<r a=\"x y z \"></r>"},
-      {"UTF-8 without a byte-order mark", "<stra\xC3\x9F" "e \xC3\xA4=\"\xE2\x82\xAC\"/>",
-       "<stra\xC3\x9F" "e \xC3\xA4=\"\xE2\x82\xAC\"></stra\xC3\x9F" "e>"},
+      {"UTF-8 without a byte-order mark", "<gr\xC3\xB6\xC3\x9Fte \xC3\xA4=\"\xE2\x82\xAC\"/>",
+       "<gr\xC3\xB6\xC3\x9Fte \xC3\xA4=\"\xE2\x82\xAC\"></gr\xC3\xB6\xC3\x9Fte>"},
       {"UTF-8 with a byte-order mark",
        "\xEF\xBB\xBF<?xml version=\"1.0\" encoding=\"UTF-8\"?><r>\xC3\xA4</r>",
        "<r>[\xC3\xA4]</r>"},
       {"UTF-16 LE with a byte-order mark",
-       Utf16Le(u"<?xml version=\"1.0\" encoding=\"UTF-16\"?>\n<r a=\"\u00E4\">\u20AC\U0001F600</r>"),
+       Utf16Le(
+           u"<?xml version=\"1.0\" encoding=\"UTF-16\"?>\n<r a=\"\u00E4\">\u20AC\U0001F600</r>"),
        "<r a=\"\xC3\xA4\">[\xE2\x82\xAC\xF0\x9F\x98\x80]</r>"},
       {"UTF-16 LE with a byte-order mark and no declaration", Utf16Le(u"<r>\u00DF</r>"),
        "<r>[\xC3\x9F]</r>"},
@@ -185,8 +187,8 @@ TEST(XmlEvents, RefusedAndMalformedDocumentsFailAtTheirPlace) {
   } cases[] = {
       {"document type", "<?xml version=\"1.0\"?>\n<!DOCTYPE r>\n<r/>", 2, 1},
       {"entity bomb in the internal subset", laughs, 2, 1},
-      {"external entity",
-       "<!DOCTYPE r [<!ENTITY e SYSTEM \"file:///etc/passwd\">]>\n<r>&e;</r>", 1, 1},
+      {"external entity", "<!DOCTYPE r [<!ENTITY e SYSTEM \"file:///etc/passwd\">]>\n<r>&e;</r>", 1,
+       1},
       {"external document type", "<!DOCTYPE r SYSTEM \"http://127.0.0.1:9/r.dtd\">\n<r/>", 1, 1},
       {"document type over two lines",
        "<?xml version=\"1.0\"?>\n  <!DOCTYPE r\n  SYSTEM \"r.dtd\">\n<r/>", 2, 3},
@@ -311,7 +313,8 @@ std::string Utf8ToUtf16Le(std::string_view utf8) {
     const auto b = static_cast<unsigned char>(utf8[i]);
     const int length = b < 0x80 ? 1 : b < 0xE0 ? 2 : b < 0xF0 ? 3 : 4;
     char32_t c = length == 1 ? b : b & (0x7F >> length);
-    for (int k = 1; k < length; ++k) c = (c << 6) | (static_cast<unsigned char>(utf8[i + k]) & 0x3F);
+    for (int k = 1; k < length; ++k)
+      c = (c << 6) | (static_cast<unsigned char>(utf8[i + k]) & 0x3F);
     i += static_cast<size_t>(length);
     if (c >= 0x10000) {
       text += static_cast<char16_t>(0xD800 + ((c - 0x10000) >> 10));
@@ -366,8 +369,7 @@ TEST(XmlEvents, CorpusBillsGiveTheSameEventsOnEverySystem) {
 // needs some 7 s for 50 MB, too long for every run.)
 TEST(XmlEvents, ALargeDocumentParses) {
   const size_t count = 10'000'000 / 16;
-  const std::string bytes =
-      "<r>" + testing_support::Repeat("<e a=\"1\">t</e>\n", count) + "</r>";
+  const std::string bytes = "<r>" + testing_support::Repeat("<e a=\"1\">t</e>\n", count) + "</r>";
   Digest digest;
   platform::XmlError error;
   EXPECT_TRUE(platform::ParseXml(bytes, digest, error)) << error.line << ":" << error.reason;

@@ -24,7 +24,8 @@ Split SplitName(const XML_Char* name) {
 
 class Session {
  public:
-  Session(XmlHandler& handler) : handler_(handler), parser_(XML_ParserCreateNS(nullptr, kSeparator)) {
+  Session(XmlHandler& handler)
+      : handler_(handler), parser_(XML_ParserCreateNS(nullptr, kSeparator)) {
     XML_SetUserData(parser_, this);
     XML_SetElementHandler(parser_, &Session::Start, &Session::End);
     XML_SetCharacterDataHandler(parser_, &Session::Characters);
@@ -127,7 +128,8 @@ class Session {
 
   static void Other(void* self, const XML_Char* text, int length) {
     constexpr std::string_view kDoctype = "<!DOCTYPE";
-    if (std::string_view(text, static_cast<size_t>(length)).substr(0, kDoctype.size()) == kDoctype) {
+    if (std::string_view(text, static_cast<size_t>(length)).substr(0, kDoctype.size()) ==
+        kDoctype) {
       static_cast<Session*>(self)->Refuse("document type declarations are not accepted");
     }
   }

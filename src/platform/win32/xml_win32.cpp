@@ -148,12 +148,12 @@ bool Utf16AsUtf8(std::string_view bytes, std::string& out) {
   if (!text.empty()) {
     const auto* wide = reinterpret_cast<const wchar_t*>(text.data());
     const int in = static_cast<int>(text.size());
-    const int needed =
-        ::WideCharToMultiByte(CP_UTF8, WC_ERR_INVALID_CHARS, wide, in, nullptr, 0, nullptr, nullptr);
+    const int needed = ::WideCharToMultiByte(CP_UTF8, WC_ERR_INVALID_CHARS, wide, in, nullptr, 0,
+                                             nullptr, nullptr);
     if (needed <= 0) return false;
     out.resize(static_cast<size_t>(needed));
-    if (::WideCharToMultiByte(CP_UTF8, WC_ERR_INVALID_CHARS, wide, in, out.data(), needed,
-                              nullptr, nullptr) != needed) {
+    if (::WideCharToMultiByte(CP_UTF8, WC_ERR_INVALID_CHARS, wide, in, out.data(), needed, nullptr,
+                              nullptr) != needed) {
       return false;
     }
   }
@@ -208,8 +208,8 @@ class ByteStream final : public ISequentialStream {
       while (end > at_ && static_cast<unsigned char>(bytes_[end - 1]) >= 0x80) --end;
       if (end == at_) {
         end = at_ + n;
-        for (int i = 0; i < 3 && end > at_ && (static_cast<unsigned char>(bytes_[end]) & 0xC0) == 0x80;
-             ++i) {
+        for (int i = 0;
+             i < 3 && end > at_ && (static_cast<unsigned char>(bytes_[end]) & 0xC0) == 0x80; ++i) {
           --end;
         }
       }
