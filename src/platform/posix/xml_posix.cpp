@@ -1,6 +1,7 @@
 #include <expat.h>
 
 #include <algorithm>
+#include <exception>
 #include <vector>
 
 #include "platform/xml_events.h"
@@ -23,11 +24,16 @@ Split SplitName(const XML_Char* name) {
 
 class Session {
  public:
-  Session(XmlHandler& handler) : handler_(handler), parser_(XML_ParserCreateNS(nullptr, kSeparator)) {
+  Session(XmlHandler& handler)
+      : handler_(handler), parser_(XML_ParserCreateNS(nullptr, kSeparator)) {
     XML_SetUserData(parser_, this);
     XML_SetElementHandler(parser_, &Session::Start, &Session::End);
     XML_SetCharacterDataHandler(parser_, &Session::Characters);
-    XML_SetStartDoctypeDeclHandler(parser_, &Session::Doctype);
+    // The default handler sees "<!DOCTYPE" where it starts; a start handler for the document
+    // type would be told only once its name and external identifier are read, maybe lines later
+    // (and the default handler then no more).
+    XML_SetDefaultHandlerExpand(parser_, &Session::Other);
+    XML_SetEntityDeclHandler(parser_, &Session::Entity);
     XML_SetParamEntityParsing(parser_, XML_PARAM_ENTITY_PARSING_NEVER);
   }
   ~Session() { XML_ParserFree(parser_); }
@@ -39,6 +45,8 @@ class Session {
       error = {1, 1, "out of memory"};
       return false;
     }
+    mark_ = bytes.substr(0, 3) == "\xEF\xBB\xBF" || bytes.substr(0, 2) == "\xFF\xFE" ||
+            bytes.substr(0, 2) == "\xFE\xFF";
     // expat copies what it is given into a buffer of its own: small pieces keep that buffer
     // small and warm instead of a fresh copy of the whole file.
     constexpr size_t kPiece = size_t{1} << 20;
@@ -46,11 +54,11 @@ class Session {
       const size_t n = std::min(bytes.size(), kPiece);
       const bool last = n == bytes.size();
       if (XML_Parse(parser_, bytes.data(), static_cast<int>(n), last) != XML_STATUS_OK) {
+        if (failure_) std::rethrow_exception(failure_);
         if (refused_) {
           error = refusal_;
         } else {
-          error.line = static_cast<long>(XML_GetCurrentLineNumber(parser_));
-          error.column = static_cast<long>(XML_GetCurrentColumnNumber(parser_)) + 1;
+          Place(error);
           error.reason = XML_ErrorString(XML_GetErrorCode(parser_));
         }
         return false;
@@ -61,52 +69,86 @@ class Session {
   }
 
  private:
+  // expat counts a byte-order mark as a column of the first line; it is no character.
+  void Place(XmlError& error) const {
+    error.line = static_cast<long>(XML_GetCurrentLineNumber(parser_));
+    error.column = static_cast<long>(XML_GetCurrentColumnNumber(parser_)) + 1;
+    if (mark_ && error.line == 1 && error.column > 1) --error.column;
+  }
+
   void Refuse(const char* reason) {
     if (refused_) return;
     refused_ = true;
-    refusal_.line = static_cast<long>(XML_GetCurrentLineNumber(parser_));
-    refusal_.column = static_cast<long>(XML_GetCurrentColumnNumber(parser_)) + 1;
+    Place(refusal_);
     refusal_.reason = reason;
     XML_StopParser(parser_, XML_FALSE);
   }
 
+  // An exception must not cross expat's frames (its parser would leak what it holds at that
+  // moment): it stops the parser and leaves from Parse.
+  template <class Call>
+  void Deliver(Call call) {
+    if (refused_) return;
+    try {
+      call();
+    } catch (...) {
+      failure_ = std::current_exception();
+      refused_ = true;
+      XML_StopParser(parser_, XML_FALSE);
+    }
+  }
+
   static void Start(void* self, const XML_Char* name, const XML_Char** atts) {
     auto& s = *static_cast<Session*>(self);
-    if (s.refused_) return;
-    if (++s.depth_ > kXmlMaxDepth) return s.Refuse("elements nested too deeply");
-    s.attributes_.clear();
-    for (const XML_Char** a = atts; a[0] != nullptr; a += 2) {
-      const Split n = SplitName(a[0]);
-      s.attributes_.push_back({n.ns, n.local, a[1]});
-    }
-    const Split n = SplitName(name);
-    s.handler_.StartElement(n.ns, n.local, s.attributes_.data(), s.attributes_.size());
+    if (!s.refused_ && ++s.depth_ > kXmlMaxDepth) return s.Refuse("elements nested too deeply");
+    s.Deliver([&] {
+      s.attributes_.clear();
+      for (const XML_Char** a = atts; a[0] != nullptr; a += 2) {
+        const Split n = SplitName(a[0]);
+        s.attributes_.push_back({n.ns, n.local, a[1]});
+      }
+      const Split n = SplitName(name);
+      s.handler_.StartElement(n.ns, n.local, s.attributes_.data(), s.attributes_.size());
+    });
   }
 
   static void End(void* self, const XML_Char* name) {
     auto& s = *static_cast<Session*>(self);
     if (s.refused_) return;
     --s.depth_;
-    const Split n = SplitName(name);
-    s.handler_.EndElement(n.ns, n.local);
+    s.Deliver([&] {
+      const Split n = SplitName(name);
+      s.handler_.EndElement(n.ns, n.local);
+    });
   }
 
   static void Characters(void* self, const XML_Char* text, int length) {
     auto& s = *static_cast<Session*>(self);
-    if (s.refused_) return;
-    s.handler_.Text(std::string_view(text, static_cast<size_t>(length)));
+    s.Deliver([&] { s.handler_.Text(std::string_view(text, static_cast<size_t>(length))); });
   }
 
-  static void Doctype(void* self, const XML_Char*, const XML_Char*, const XML_Char*, int) {
-    static_cast<Session*>(self)->Refuse("document type declarations are not accepted");
+  static void Other(void* self, const XML_Char* text, int length) {
+    constexpr std::string_view kDoctype = "<!DOCTYPE";
+    if (std::string_view(text, static_cast<size_t>(length)).substr(0, kDoctype.size()) ==
+        kDoctype) {
+      static_cast<Session*>(self)->Refuse("document type declarations are not accepted");
+    }
+  }
+
+  // Never reached while the document type is refused; declared entities are refused anyway.
+  static void Entity(void* self, const XML_Char*, int, const XML_Char*, int, const XML_Char*,
+                     const XML_Char*, const XML_Char*, const XML_Char*) {
+    static_cast<Session*>(self)->Refuse("entity declarations are not accepted");
   }
 
   XmlHandler& handler_;
   XML_Parser parser_;
   std::vector<XmlAttribute> attributes_;
   int depth_ = 0;
+  bool mark_ = false;  // the document starts with a byte-order mark
   bool refused_ = false;
   XmlError refusal_;
+  std::exception_ptr failure_;
 };
 
 }  // namespace
