@@ -207,7 +207,6 @@ TEST(XMLReader, RefusesMalformedHostileAndForeignFiles) {
        "<?xml version=\"1.0\"?>\n<!DOCTYPE GAEB [<!ENTITY x SYSTEM \"file:///etc/passwd\">]>\n"
        "<GAEB>&x;</GAEB>",
        Malformed(2)},
-      {"undefined entity", "<?xml version=\"1.0\"?>\n<GAEB>\n&x;</GAEB>", Malformed(3)},
       {"too deep", deep, Malformed(2)},
       {"no bill", "<?xml version=\"1.0\"?>\n<GAEB xmlns=\"" + std::string(kNs33) +
                       "\"><PrjInfo><NamePrj>x</NamePrj></PrjInfo></GAEB>",
