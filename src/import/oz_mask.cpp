@@ -1,5 +1,6 @@
 #include "import/oz_mask.h"
 
+#include "import/text_tools.h"
 #include "support/support.h"
 
 namespace import {
@@ -28,14 +29,9 @@ std::string_view Take(std::string_view& text, int count) {
 
 std::string TOZMask::FormatItemOZ(std::string_view text) const {
   if (OZMask.empty()) return std::string(text);
-  std::string result;
-  for (int count : {Level1Digits, Level2Digits, PositionDigits}) {
-    const std::string_view piece = support::TrimView(Take(text, count));
-    if (piece.empty()) continue;
-    if (!result.empty()) result += '.';
-    result += piece;
-  }
-  return result;
+  TOZPieces pieces;
+  for (int count : {Level1Digits, Level2Digits, PositionDigits}) pieces.Add(Take(text, count));
+  return std::move(pieces).Joined(false);
 }
 
 std::string TOZMask::FormatOZ(std::string_view text) const {

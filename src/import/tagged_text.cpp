@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "import/text_tools.h"
 #include "support/support.h"
 
 namespace import {
@@ -160,24 +161,16 @@ size_t LevelLength(std::string_view value) {
 }
 
 std::string FormatLevelOZ(std::string_view value, const std::vector<size_t>& levels) {
-  std::string out;
-  size_t pieces = 0;
-  auto add = [&](std::string_view piece) {
-    piece = support::TrimView(piece);
-    if (piece.empty()) return;
-    if (pieces++ > 0) out += '.';
-    out += piece;
-  };
+  TOZPieces pieces;
   size_t at = 0;
   for (const size_t length : levels) {
     if (at >= value.size()) break;
     const size_t take = std::min(length, value.size() - at);
-    add(value.substr(at, take));
+    pieces.Add(value.substr(at, take));
     at += take;
   }
-  if (at < value.size()) add(value.substr(at));
-  if (pieces == 1) out += '.';
-  return out;
+  if (at < value.size()) pieces.Add(value.substr(at));
+  return std::move(pieces).Joined(true);
 }
 
 std::string_view RtfBlank(std::string_view Line) {

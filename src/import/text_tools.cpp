@@ -2,8 +2,10 @@
 
 #include <cmath>
 #include <cstdio>
+#include <utility>
 
 #include "platform/platform.h"
+#include "support/support.h"
 
 namespace import {
 
@@ -47,6 +49,18 @@ std::string FormatTwoDecimals(double value) {
   out += platform::DecimalSeparator();
   out.append(kept, kept.size() - 2, 2);
   return out;
+}
+
+void TOZPieces::Add(std::string_view piece) {
+  piece = support::TrimView(piece);
+  if (piece.empty()) return;
+  if (count_++ > 0) text_ += '.';
+  text_ += piece;
+}
+
+std::string TOZPieces::Joined(bool singlePoint) && {
+  if (singlePoint && count_ == 1) text_ += '.';
+  return std::move(text_);
 }
 
 void TrimInPlace(std::string& text) {

@@ -200,10 +200,10 @@ class FlatText {
       box.inParagraph = false;
       tables_.emplace_back();
       kind = Kind::Table;
-    } else if (InTableFrame(parent) && (id == Id::Tr || id == Id::THead || id == Id::TBody ||
-                                        id == Id::TFoot)) {
+    } else if (InTable() && (id == Id::Tr || id == Id::THead || id == Id::TBody ||
+                             id == Id::TFoot)) {
       kind = Kind::Frame;
-    } else if (parent == Id::Tr && InTableFrameKind()) {
+    } else if (parent == Id::Tr && open_.back().kind == Kind::Frame) {
       boxes_.emplace_back();
       kind = Kind::Cell;
     }
@@ -255,8 +255,7 @@ class FlatText {
       }
     }
     if (white && lineEnd) return;  // markup indentation
-    if (!open_.empty() && (open_.back().kind == Kind::Table || open_.back().kind == Kind::Frame))
-      return;
+    if (InTable()) return;
     Box& box = boxes_.back();
     EnsureParagraph(box);
     AppendCollapsed(box.text, node);
@@ -284,10 +283,8 @@ class FlatText {
     NewBlock(box);
     box.inParagraph = true;
   }
-  bool InTableFrameKind() const {
-    return !open_.empty() && open_.back().kind == Kind::Frame;
-  }
-  bool InTableFrame(Id) const {
+  // Directly inside a table or one of its row groups or rows.
+  bool InTable() const {
     return !open_.empty() && (open_.back().kind == Kind::Table || open_.back().kind == Kind::Frame);
   }
 
@@ -704,17 +701,14 @@ bool IsGAEBXMLNamespace(std::string_view ns) {
 }
 
 std::string JoinOZPieces(const std::vector<std::pair<std::string, int>>& pieces) {
-  std::string out;
-  int count = 0;
+  TOZPieces joined;
   for (const auto& [piece, length] : pieces) {
-    if (piece.empty()) continue;
-    if (count++ > 0) out += '.';
-    if (length > 0 && piece.size() < static_cast<size_t>(length))
-      out.append(static_cast<size_t>(length) - piece.size(), '0');
-    out += piece;
+    if (length > 0 && !piece.empty() && piece.size() < static_cast<size_t>(length))
+      joined.Add(std::string(static_cast<size_t>(length) - piece.size(), '0') + piece);
+    else
+      joined.Add(piece);
   }
-  if (count == 1) out += '.';
-  return out;
+  return std::move(joined).Joined(true);
 }
 
 void CollectGAEBXML(TDXFDataStack& Stack, std::string_view bytes,

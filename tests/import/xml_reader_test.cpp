@@ -17,14 +17,14 @@ namespace {
 
 const char kNs33[] = "http://www.gaeb.de/GAEB_DA_XML/DA83/3.3";
 
-std::string Levels(const std::string& spec) {
+std::string Levels(const std::string& levels) {
   // "BoQLevel:2 Item:4 Index:1"
   std::string out = "<BoQInfo><LblBoQ>Los 1</LblBoQ>";
   size_t at = 0;
-  while (at < spec.size()) {
-    size_t end = spec.find(' ', at);
-    if (end == std::string::npos) end = spec.size();
-    const std::string level = spec.substr(at, end - at);
+  while (at < levels.size()) {
+    size_t end = levels.find(' ', at);
+    if (end == std::string::npos) end = levels.size();
+    const std::string level = levels.substr(at, end - at);
     const size_t colon = level.find(':');
     out += "<BoQBkdn><Type>" + level.substr(0, colon) + "</Type><Length>" +
            level.substr(colon + 1) + "</Length></BoQBkdn>";
