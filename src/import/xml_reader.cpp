@@ -1,6 +1,7 @@
 #include "import/xml_reader.h"
 
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <stdexcept>
 #include <utility>
@@ -97,8 +98,10 @@ void AppendCollapsed(std::string& out, std::string_view text) {
   size_t i = 0;
   const size_t n = text.size();
   while (i < n) {
-    const size_t lineEnd = text.find_first_of("\r\n", i);
-    if (lineEnd == std::string_view::npos) {
+    // A plain loop: find_first_of would search its two-character set once for every byte.
+    size_t lineEnd = i;
+    while (lineEnd < n && !IsLineEnd(text[lineEnd])) ++lineEnd;
+    if (lineEnd == n) {
       out.append(text.substr(i));
       return;
     }
@@ -140,26 +143,33 @@ std::string Utf8ToAnsi(std::string_view utf8) {
     platform::MultiByteToWide(65001, utf8, wide);
     return platform::WideToAnsi(wide);
   }
-  std::string out(utf8.substr(0, i));
-  out.reserve(n);
+  // Written through a pointer, cut to size at the end: a character never takes more bytes than
+  // its UTF-8 form, but for what a surrogate pair becomes, whose bytes the tables choose.
+  std::string out(n + tables.surrogatePair.size(), '\0');
+  char* o = out.data();
+  std::memcpy(o, utf8.data(), i);
+  o += i;
   const auto* s = reinterpret_cast<const unsigned char*>(utf8.data());
   while (i < n) {
     const unsigned c = s[i];
     if (c < 0x80) {
-      out += static_cast<char>(c);
+      *o++ = static_cast<char>(c);
       ++i;
     } else if (c < 0xE0 && i + 1 < n) {
-      out += static_cast<char>(tables.FromWide(static_cast<char16_t>(((c & 0x1F) << 6) | (s[i + 1] & 0x3F))));
+      *o++ = static_cast<char>(
+          tables.FromWide(static_cast<char16_t>(((c & 0x1F) << 6) | (s[i + 1] & 0x3F))));
       i += 2;
     } else if (c < 0xF0 && i + 2 < n) {
-      out += static_cast<char>(tables.FromWide(static_cast<char16_t>(
+      *o++ = static_cast<char>(tables.FromWide(static_cast<char16_t>(
           ((c & 0x0F) << 12) | ((s[i + 1] & 0x3F) << 6) | (s[i + 2] & 0x3F))));
       i += 3;
     } else {
-      out += tables.surrogatePair;
+      std::memcpy(o, tables.surrogatePair.data(), tables.surrogatePair.size());
+      o += tables.surrogatePair.size();
       i += 4;
     }
   }
+  out.resize(static_cast<size_t>(o - out.data()));
   return out;
 }
 

@@ -1,6 +1,7 @@
 // gaeb2json: runs the importer on one file without the host and prints the document the host
 // would receive.
 #include <cstdio>
+#include <cstdlib>
 #include <exception>
 #include <string>
 #include <vector>
@@ -31,13 +32,11 @@ struct Options {
 };
 
 // The importer with the host replaced: settings from the command line, messages on standard
-// error, the document kept instead of sent.
+// error, the document written to standard output instead of sent.
 class TOfflineGAEBParser : public import::TGAEBParser {
  public:
   explicit TOfflineGAEBParser(const Options& options) : options_(options) {}
   bool MessageShown = false;
-  bool Delivered = false;
-  std::string Document;
 
   void Report(const std::string& text) {
     std::string line = std::string(import::kApplicationTitle) + ": " + text + "\n";
@@ -52,8 +51,13 @@ class TOfflineGAEBParser : public import::TGAEBParser {
   }
   void ShowMessage(const std::string& Text) override { Report(Text); }
   void Deliver(const std::string& Text) override {
-    Document = Text;
-    Delivered = true;
+    if (options_.utf8) {
+      const std::string utf8 = support::AnsiToUtf8(Text);
+      std::fwrite(utf8.data(), 1, utf8.size(), stdout);
+    } else {
+      std::fwrite(Text.data(), 1, Text.size(), stdout);
+    }
+    std::fflush(stdout);
   }
 
  private:
@@ -113,10 +117,12 @@ int main() {
   } catch (const std::exception& e) {
     parser.Report(e.what());
   }
-  if (parser.Delivered) {
-    const std::string out = options.utf8 ? support::AnsiToUtf8(parser.Document) : parser.Document;
-    std::fwrite(out.data(), 1, out.size(), stdout);
-    std::fflush(stdout);
-  }
-  return parser.MessageShown ? 1 : 0;
+  const int status = parser.MessageShown ? 1 : 0;
+#if !defined(__SANITIZE_ADDRESS__)
+  // The program ends here: the system takes the document's memory back at once, where freeing
+  // it piece by piece costs a tenth of a big import. Sanitizer builds free it, for the leak check.
+  std::fflush(nullptr);
+  std::_Exit(status);
+#endif
+  return status;
 }

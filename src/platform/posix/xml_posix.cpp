@@ -1,6 +1,7 @@
 #include <expat.h>
 
 #include <algorithm>
+#include <cstring>
 #include <exception>
 #include <vector>
 
@@ -15,12 +16,26 @@ struct Split {
   std::string_view ns, local;
 };
 
-Split SplitName(const XML_Char* name) {
-  const std::string_view all(name);
-  const size_t at = all.find(kSeparator);
-  if (at == std::string_view::npos) return {{}, all};
-  return {all.substr(0, at), all.substr(at + 1)};
-}
+// Names come as namespace, separator, local name. A file keeps to one or two namespaces, so the
+// one seen last is tried first instead of reading every name up to its separator. The views
+// point into expat's name, never into the kept copy, which the next name may change.
+class NameSplitter {
+ public:
+  Split operator()(const XML_Char* name) {
+    if (!last_.empty() && std::strncmp(name, last_.data(), last_.size()) == 0 &&
+        name[last_.size()] == kSeparator) {
+      return {std::string_view(name, last_.size()), std::string_view(name + last_.size() + 1)};
+    }
+    const char* p = name;
+    while (*p != '\0' && *p != kSeparator) ++p;
+    if (*p == '\0') return {{}, std::string_view(name, static_cast<size_t>(p - name))};
+    last_.assign(name, static_cast<size_t>(p - name));
+    return {std::string_view(name, last_.size()), std::string_view(p + 1)};
+  }
+
+ private:
+  std::string last_;
+};
 
 class Session {
  public:
@@ -47,9 +62,9 @@ class Session {
     }
     mark_ = bytes.substr(0, 3) == "\xEF\xBB\xBF" || bytes.substr(0, 2) == "\xFF\xFE" ||
             bytes.substr(0, 2) == "\xFE\xFF";
-    // expat copies what it is given into a buffer of its own: small pieces keep that buffer
-    // small and warm instead of a fresh copy of the whole file.
-    constexpr size_t kPiece = size_t{1} << 20;
+    // One piece: expat counts lines and columns over every piece but the last, which costs
+    // more than its copy of the whole document. Only beyond what one call takes is it cut.
+    constexpr size_t kPiece = size_t{1} << 30;
     do {
       const size_t n = std::min(bytes.size(), kPiece);
       const bool last = n == bytes.size();
@@ -104,10 +119,10 @@ class Session {
     s.Deliver([&] {
       s.attributes_.clear();
       for (const XML_Char** a = atts; a[0] != nullptr; a += 2) {
-        const Split n = SplitName(a[0]);
+        const Split n = s.split_(a[0]);
         s.attributes_.push_back({n.ns, n.local, a[1]});
       }
-      const Split n = SplitName(name);
+      const Split n = s.split_(name);
       s.handler_.StartElement(n.ns, n.local, s.attributes_.data(), s.attributes_.size());
     });
   }
@@ -117,7 +132,7 @@ class Session {
     if (s.refused_) return;
     --s.depth_;
     s.Deliver([&] {
-      const Split n = SplitName(name);
+      const Split n = s.split_(name);
       s.handler_.EndElement(n.ns, n.local);
     });
   }
@@ -143,6 +158,7 @@ class Session {
 
   XmlHandler& handler_;
   XML_Parser parser_;
+  NameSplitter split_;
   std::vector<XmlAttribute> attributes_;
   int depth_ = 0;
   bool mark_ = false;  // the document starts with a byte-order mark
