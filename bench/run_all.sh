@@ -84,7 +84,8 @@ timed() {
   local size
   size=$(stat -c %s "$file")
   printf '%s\n' "${times[@]}" | sort -n | LC_ALL=C awk -v f="$label" -v s="$size" \
-    '{t[NR]=$1} END {m=t[4]; printf "%s: whole process median %.0f ms (min %.0f, max %.0f) = %.0f MB/s\n", f, m/1000, t[1]/1000, t[7]/1000, s/m}'
+    -v keep="$RUN_TMP/median" \
+    '{t[NR]=$1} END {m=t[4]; printf "%s: whole process median %.0f ms (min %.0f, max %.0f) = %.0f MB/s\n", f, m/1000, t[1]/1000, t[7]/1000, s/m; print m > keep}'
 }
 whole() { timed "$(basename "$1")" "$1" "$BUILD/tools/gaeb2json/gaeb2json" "$1" --taxh 19; }
 section "7. Whole gaeb2json processes on the 100 MB files (start to document written)"
@@ -96,7 +97,10 @@ section "8. GAEB DA XML: gaeb2json --xml vs a bare expat pass (xmlwf) on 100 MB 
 for round in 1 2; do
   timed "gaebxml_100mb.x83 gaeb2json --xml (round $round)" "$GAEB_BENCH_XML" \
     "$BUILD/tools/gaeb2json/gaeb2json" "$GAEB_BENCH_XML" --xml --taxh 19
+  ours=$(cat "$RUN_TMP/median")
   timed "gaebxml_100mb.x83 xmlwf (round $round)" "$GAEB_BENCH_XML" xmlwf "$GAEB_BENCH_XML"
+  LC_ALL=C awk -v a="$ours" -v b="$(cat "$RUN_TMP/median")" -v r="$round" \
+    'BEGIN {printf "round %d: gaeb2json --xml at %.2f of the speed of xmlwf\n", r, b/a}'
 done
 /usr/bin/time -f '%M' -o "$RUN_TMP/rss" "$BUILD/tools/gaeb2json/gaeb2json" "$GAEB_BENCH_XML" --xml \
   --taxh 19 >/dev/null
