@@ -27,7 +27,7 @@ std::string TCustomTextParser::QuerySetting(const std::string& Name) {
 }
 
 void TCustomTextParser::ShowMessage(const std::string& Text) {
-  platform::MessageBox(Text, kApplicationTitle);
+  platform::ShowMessageBox(Text, kApplicationTitle);
 }
 
 void TCustomTextParser::Execute(const std::string& FileName, const std::string& Kind,

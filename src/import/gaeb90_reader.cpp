@@ -24,7 +24,7 @@ const OemConversion& OemTable() {
   static const OemConversion conversion = [] {
     std::string all(256, '\0');
     for (int i = 0; i < 256; ++i) all[i] = static_cast<char>(i);
-    const std::string converted = platform::OemToAnsi(all);
+    const std::string converted = platform::OemTextToAnsi(all);
     OemConversion c;
     for (int i = 0; i < 256; ++i) {
       c.table[i] = converted.size() == 256 ? converted[i] : static_cast<char>(i);

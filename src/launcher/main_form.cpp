@@ -12,7 +12,7 @@ namespace {
 
 // What the application does with an exception that no one else caught.
 void ShowException(const std::exception& e) {
-  platform::MessageBox(e.what(), import::kApplicationTitle);
+  platform::ShowMessageBox(e.what(), import::kApplicationTitle);
 }
 
 }  // namespace
@@ -72,7 +72,7 @@ void TMain::StartImport() {
 
   const uint8_t state = OrderState(Argument(1));
   if (state != 2 && state != 6) {
-    platform::MessageBox("Auftrag muss auf \"Bearbeiten\" stehen!", import::kApplicationTitle);
+    platform::ShowMessageBox("Auftrag muss auf \"Bearbeiten\" stehen!", import::kApplicationTitle);
     return;
   }
   const std::string fileName = FirstDroppedFile(Argument(4));

@@ -1,5 +1,5 @@
 // Named pipes at the grain of the Win32 calls the client uses (CreateFileA, WaitNamedPipeA,
-// ReadFile, WriteFile, CloseHandle), plus the server side that only the stand-in service needs.
+// ReadFile, WriteFile, CloseHandle); the server side is in pipe_server.h.
 // On POSIX a pipe \\.\pipe\NAME is a Unix domain socket under <temp>/ZVTempDir/pipe/, the name
 // encoded so that it never leaves that folder.
 #pragma once
@@ -32,29 +32,13 @@ class PipeTransport {
   virtual bool Wait(const std::string& pipePath, uint32_t timeoutMs, uint32_t* error) = 0;
 };
 
-// The transport clients use: the system's, unless a test installed its own (nullptr restores).
+// The transport clients use: the system's, unless a test installed its own (SetPipeTransport).
 PipeTransport& CurrentPipeTransport();
-void SetPipeTransport(PipeTransport* transport);
 // The system's own transport, whatever is installed.
 PipeTransport& SystemPipeTransport();
 
 // POSIX only: the socket path for a pipe path ("" when the name names no socket). Exposed for
 // tests and the stub; on Windows it returns the pipe path unchanged.
 std::string PipeSocketPath(const std::string& pipePath);
-
-// Server side of a named pipe (the stand-in exchange service).
-class PipeServer {
- public:
-  virtual ~PipeServer() = default;
-  // Waits for the next client; null when the server failed (*error set).
-  virtual std::unique_ptr<PipeConnection> Accept(uint32_t* error) = 0;
-  // Waits up to timeoutMs for a client; null with *error = 258 on time-out.
-  virtual std::unique_ptr<PipeConnection> AcceptFor(uint32_t timeoutMs, uint32_t* error) = 0;
-};
-// Creates the pipe \\.\pipe\NAME for `name`. Null and *error on failure. A busy server keeps
-// every instance taken for its whole life: clients find the pipe busy (231) and their waits
-// run out; it never accepts anyone.
-std::unique_ptr<PipeServer> CreatePipeServer(const std::string& name, uint32_t* error,
-                                             bool busy = false);
 
 }  // namespace platform

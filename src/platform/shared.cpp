@@ -3,12 +3,29 @@
 
 #include "platform/platform.h"
 #include "platform/system_separator.h"
+#include "platform/test_hooks.h"
 
 namespace platform {
 
 namespace {
 std::atomic<char> overriddenSeparator{0};
+std::atomic<PipeTransport*> installedTransport{nullptr};
+std::atomic<Clock*> installedClock{nullptr};
+std::atomic<FileSystem*> installedFiles{nullptr};
+
+template <class T>
+T& InstalledOr(const std::atomic<T*>& installed, T& (*system)()) {
+  T* t = installed.load();
+  return t ? *t : system();
+}
 }  // namespace
+
+PipeTransport& CurrentPipeTransport() { return InstalledOr(installedTransport, SystemPipeTransport); }
+void SetPipeTransport(PipeTransport* transport) { installedTransport.store(transport); }
+Clock& CurrentClock() { return InstalledOr(installedClock, SystemClock); }
+void SetClock(Clock* clock) { installedClock.store(clock); }
+FileSystem& CurrentFileSystem() { return InstalledOr(installedFiles, SystemFileSystem); }
+void SetFileSystem(FileSystem* files) { installedFiles.store(files); }
 
 char DecimalSeparator() {
   char forced = overriddenSeparator.load();

@@ -54,7 +54,7 @@ bool FindFileIsPresent(const std::string& path) {
 }
 
 bool FileIsPresent(const std::string& path) {
-  uint32_t a = platform::GetFileAttributes(path);
+  uint32_t a = platform::FileAttributes(path);
   if (a != platform::kInvalidFileAttributes) return (a & platform::kAttributeDirectory) == 0;
   switch (platform::LastError()) {
     case platform::kErrorFileNotFound:
@@ -69,7 +69,7 @@ bool FileIsPresent(const std::string& path) {
 }
 
 bool FolderIsPresent(const std::string& path) {
-  uint32_t a = platform::GetFileAttributes(path);
+  uint32_t a = platform::FileAttributes(path);
   if (a == platform::kInvalidFileAttributes) {
     switch (platform::LastError()) {
       case platform::kErrorFileNotFound:
@@ -145,11 +145,11 @@ bool MakeFolderPath(const std::string& dir) {
     current = std::move(parent);
   }
   for (auto it = missing.rbegin(); it != missing.rend(); ++it)
-    if (!platform::CreateDirectory(*it)) return false;
+    if (!platform::MakeDirectory(*it)) return false;
   return true;
 }
 
-std::string TempPath() { return platform::GetTempPath(); }
+std::string TempPath() { return platform::TempFolder(); }
 
 std::string TempSubFolder(const std::string& sub) {
   const char delimiter = platform::PathDelimiter();

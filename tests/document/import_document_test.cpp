@@ -20,7 +20,7 @@ class ImportDocumentTest : public ::testing::Test {
     if (!root_.empty()) std::filesystem::remove_all(root_);
   }
   std::string TempRoot() {
-    root_ = platform::GetTempPath() + "gaeb-import-test-" +
+    root_ = platform::TempFolder() + "gaeb-import-test-" +
             std::to_string(platform::WallClockMilliseconds());
     return root_;
   }

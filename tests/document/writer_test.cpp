@@ -258,7 +258,7 @@ class WriterFileTest : public ::testing::Test {
  protected:
   void SetUp() override {
     const std::string d(1, platform::PathDelimiter());
-    root_ = platform::GetTempPath() + "gaeb-document-test-" +
+    root_ = platform::TempFolder() + "gaeb-document-test-" +
             std::to_string(platform::WallClockMilliseconds()) + d;
     path_ = root_ + "a" + d + "b" + d + "doc.json";
   }

@@ -252,7 +252,7 @@ TEST(StubProcess, HelpNamesEveryOption) {
 
 #ifndef _WIN32
 TEST(PipeSocketPath, NamesNeverLeaveThePipeFolder) {
-  const std::string folder = platform::GetTempPath() + "ZVTempDir/pipe/";
+  const std::string folder = platform::TempFolder() + "ZVTempDir/pipe/";
   struct Case {
     std::string pipe;
     std::string socket;

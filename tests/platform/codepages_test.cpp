@@ -95,9 +95,9 @@ TEST(CodePages, EveryAnsiByteRoundTrips) {
 }
 
 TEST(CodePages, OemToAnsiAndTheSymbolicPages) {
-  EXPECT_EQ(platform::OemToAnsi("\x81\x84\xE1\x9A"), "\xFC\xE4\xDF\xDC");
-  EXPECT_EQ(platform::OemToAnsi("plain"), "plain");
-  EXPECT_EQ(platform::OemToAnsi(std::string("\0\xC4", 2)), std::string("\0-", 2));
+  EXPECT_EQ(platform::OemTextToAnsi("\x81\x84\xE1\x9A"), "\xFC\xE4\xDF\xDC");
+  EXPECT_EQ(platform::OemTextToAnsi("plain"), "plain");
+  EXPECT_EQ(platform::OemTextToAnsi(std::string("\0\xC4", 2)), std::string("\0-", 2));
   std::string viaSymbolic, viaNumber;
   platform::WideToMultiByte(platform::kCodePageAnsi, u"\u2264\u00E4", viaSymbolic);
   platform::WideToMultiByte(1252, u"\u2264\u00E4", viaNumber);

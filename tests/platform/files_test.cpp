@@ -12,10 +12,10 @@ using testing_support::ScratchFolder;
 TEST(Files, AttributesAndTheirErrorCodes) {
   ScratchFolder dir("attr");
   std::string file = dir.Write("f.txt", "x");
-  uint32_t a = platform::GetFileAttributes(file);
+  uint32_t a = platform::FileAttributes(file);
   ASSERT_NE(a, platform::kInvalidFileAttributes);
   EXPECT_EQ(a & platform::kAttributeDirectory, 0u);
-  EXPECT_NE(platform::GetFileAttributes(dir.path()) & platform::kAttributeDirectory, 0u);
+  EXPECT_NE(platform::FileAttributes(dir.path()) & platform::kAttributeDirectory, 0u);
   struct Case {
     std::string path;
     uint32_t error;
@@ -25,7 +25,7 @@ TEST(Files, AttributesAndTheirErrorCodes) {
       {dir / std::string("a\0b", 3), platform::kErrorInvalidName},
   };
   for (const auto& c : missing) {
-    EXPECT_EQ(platform::GetFileAttributes(c.path), platform::kInvalidFileAttributes);
+    EXPECT_EQ(platform::FileAttributes(c.path), platform::kInvalidFileAttributes);
     EXPECT_EQ(platform::LastError(), c.error) << testing::PrintToString(c.path);
   }
 }
@@ -33,7 +33,7 @@ TEST(Files, AttributesAndTheirErrorCodes) {
 TEST(Files, FindFirstWithAndWithoutWildcards) {
   ScratchFolder dir("find");
   dir.Write("one.txt", "1");
-  platform::CreateDirectory(dir / "sub");
+  platform::MakeDirectory(dir / "sub");
   bool isDirectory = true;
   EXPECT_TRUE(platform::FindFirst(dir / "one.txt", &isDirectory));
   EXPECT_FALSE(isDirectory);
@@ -88,29 +88,29 @@ TEST(Files, ReadAndWriteErrors) {
   EXPECT_EQ(bytes, "kept");
   EXPECT_EQ(platform::WriteWholeFileExclusive(dir / "none/x.txt", "x"),
             platform::kErrorPathNotFound);
-  platform::CreateDirectory(dir / "sub");
+  platform::MakeDirectory(dir / "sub");
   EXPECT_EQ(platform::WriteWholeFileExclusive(dir / "sub", "x"), platform::kErrorAccessDenied);
 }
 
 TEST(Files, CreateDirectoryReportsWhyItFailed) {
   ScratchFolder dir("mk");
-  EXPECT_TRUE(platform::CreateDirectory(dir / "new"));
-  EXPECT_FALSE(platform::CreateDirectory(dir / "new"));
+  EXPECT_TRUE(platform::MakeDirectory(dir / "new"));
+  EXPECT_FALSE(platform::MakeDirectory(dir / "new"));
   EXPECT_EQ(platform::LastError(), 183u);  // already exists
-  EXPECT_FALSE(platform::CreateDirectory(dir / "none/new"));
+  EXPECT_FALSE(platform::MakeDirectory(dir / "none/new"));
   EXPECT_EQ(platform::LastError(), platform::kErrorPathNotFound);
 }
 
 TEST(Files, TempPathEndsWithTheDelimiter) {
-  std::string temp = platform::GetTempPath();
+  std::string temp = platform::TempFolder();
   ASSERT_FALSE(temp.empty());
   EXPECT_EQ(temp.back(), platform::PathDelimiter());
 #ifndef _WIN32
   std::string saved = platform::GetEnv("TMPDIR");
   ::setenv("TMPDIR", "/some/where", 1);
-  EXPECT_EQ(platform::GetTempPath(), "/some/where/");
+  EXPECT_EQ(platform::TempFolder(), "/some/where/");
   ::setenv("TMPDIR", "", 1);
-  EXPECT_EQ(platform::GetTempPath(), "/tmp/");
+  EXPECT_EQ(platform::TempFolder(), "/tmp/");
   ::setenv("TMPDIR", saved.c_str(), 1);
 #endif
 }

@@ -15,10 +15,10 @@ class ScratchFolder {
  public:
   explicit ScratchFolder(const std::string& tag) {
     static std::atomic<int> counter{0};
-    path_ = platform::GetTempPath() + "gaeb_" + tag + "_" +
+    path_ = platform::TempFolder() + "gaeb_" + tag + "_" +
             std::to_string(platform::WallClockMilliseconds()) + "_" +
             std::to_string(counter++);
-    platform::CreateDirectory(path_);
+    platform::MakeDirectory(path_);
     path_ += platform::PathDelimiter();
   }
   ~ScratchFolder() {

@@ -58,7 +58,7 @@ TEST(MessageWindow, AnExceptionInTheHandlerLeavesRun) {
 
 TEST(MessageBox, GoesToStandardErrorAsCaptionAndText) {
   testing::internal::CaptureStderr();
-  platform::MessageBox("Auftrag muss auf \"Bearbeiten\" stehen!", "GAEB Importer");
+  platform::ShowMessageBox("Auftrag muss auf \"Bearbeiten\" stehen!", "GAEB Importer");
   EXPECT_EQ(testing::internal::GetCapturedStderr(),
             "GAEB Importer: Auftrag muss auf \"Bearbeiten\" stehen!\n");
 }

@@ -213,7 +213,7 @@ TEST_F(HostileFile, NonAsciiFileName) {
 
 TEST_F(HostileFile, FolderIsNoFile) {
   const std::string folder = scratch / "folder.d83";
-  ASSERT_TRUE(platform::CreateDirectory(folder));
+  ASSERT_TRUE(platform::MakeDirectory(folder));
   const ImportOutcome r = RunImport(folder);
   EXPECT_EQ(r.opens, 0);  // no setting asked for, nothing sent
   EXPECT_FALSE(r.sent);

@@ -22,7 +22,7 @@ TEST(Presence, FilesFoldersAndOddPaths) {
   ScratchFolder dir("presence");
   std::string file = dir.Write("plain.txt", "x");
   std::string odd = dir.Write("a b;\xE4#%&!.txt", "x");
-  platform::CreateDirectory(dir / "sub");
+  platform::MakeDirectory(dir / "sub");
   struct Case {
     std::string path;
     bool file, folder, found;
@@ -90,7 +90,7 @@ TEST(Paths, AddAndStripBackslash) {
 
 TEST(MakeFolderPath, BuildsEveryMissingParentTopDown) {
   ScratchFolder dir("mkdir");
-  platform::CreateDirectory(dir / "a");
+  platform::MakeDirectory(dir / "a");
   EXPECT_TRUE(support::MakeFolderPath(dir / "a/b/c/"));
   EXPECT_TRUE(support::FolderIsPresent(dir / "a/b"));
   EXPECT_TRUE(support::FolderIsPresent(dir / "a/b/c"));

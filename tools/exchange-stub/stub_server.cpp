@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "json_table.h"
+#include "platform/pipe_server.h"
 #include "platform/platform.h"
 #include "stub_frames.h"
 #include "support/support.h"

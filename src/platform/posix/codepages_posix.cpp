@@ -305,7 +305,7 @@ bool WideToMultiByte(unsigned codePage, std::u16string_view text, std::string& o
   return true;
 }
 
-std::string OemToAnsi(std::string_view oem) {
+std::string OemTextToAnsi(std::string_view oem) {
   std::string ansi(oem);
   for (char& c : ansi) c = static_cast<char>(posix::kOemToAnsi[static_cast<unsigned char>(c)]);
   return ansi;

@@ -49,7 +49,7 @@ uint32_t WindowsError(int e, const std::string* path) {
     case ENAMETOOLONG:
       return kErrorFilenameExcedRange;
     case EEXIST:
-      return 183;  // ERROR_ALREADY_EXISTS
+      return kErrorAlreadyExists;
     case EPIPE:
       return kErrorNoData;
     case ECONNRESET:
@@ -57,14 +57,16 @@ uint32_t WindowsError(int e, const std::string* path) {
     case ETIMEDOUT:
       return kErrorSemTimeout;
     case ENOSPC:
-      return 112;  // ERROR_DISK_FULL
+      return kErrorDiskFull;
+    case ENOTCONN:
+      return kErrorPipeNotConnected;
     case EINVAL:
     case ELOOP:
       return kErrorInvalidName;
     case ENOMEM:
-      return 8;  // ERROR_NOT_ENOUGH_MEMORY
+      return kErrorNotEnoughMemory;
     default:
-      return 31;  // ERROR_GEN_FAILURE
+      return kErrorGenFailure;
   }
 }
 

@@ -6,13 +6,10 @@
 #include <fnmatch.h>
 #include <sys/file.h>
 #include <sys/stat.h>
-#include <time.h>
 #include <unistd.h>
 
 #include <cerrno>
-#include <chrono>
 #include <cstdlib>
-#include <thread>
 
 #include "platform/platform.h"
 #include "platform/posix/errors_posix.h"
@@ -57,9 +54,20 @@ int OpenRetryingEintr(const char* path, int flags, mode_t mode = 0) {
 
 bool HasWildcard(const std::string& s) { return s.find_first_of("*?") != std::string::npos; }
 
+class SystemFiles final : public FileSystem {
+ public:
+  uint32_t FileAttributes(const std::string& path) override;
+  bool FindFirst(const std::string& path, bool* isDirectory) override;
+  bool OpenWithBackupSemantics(const std::string& path) override;
+  uint32_t ReadWholeFile(const std::string& path, std::string& contents) override;
+  uint32_t WriteWholeFileExclusive(const std::string& path, std::string_view contents) override;
+  bool MakeDirectory(const std::string& path) override;
+  std::string TempFolder() override;
+};
+
 }  // namespace
 
-uint32_t GetFileAttributes(const std::string& path) {
+uint32_t SystemFiles::FileAttributes(const std::string& path) {
   if (HasNul(path)) {
     SetLastError(kErrorInvalidName);
     return kInvalidFileAttributes;
@@ -78,12 +86,12 @@ uint32_t GetFileAttributes(const std::string& path) {
   } else if (S_ISDIR(st.st_mode)) {
     attributes |= kAttributeDirectory;
   }
-  if (attributes == 0) attributes = 0x20;  // FILE_ATTRIBUTE_ARCHIVE, as a fresh file has
+  if (attributes == 0) attributes = kAttributeArchive;  // as a fresh file has
   SetLastError(kErrorSuccess);
   return attributes;
 }
 
-bool FindFirst(const std::string& path, bool* isDirectory) {
+bool SystemFiles::FindFirst(const std::string& path, bool* isDirectory) {
   if (HasNul(path) || path.empty() || path.back() == '/') {
     SetLastError(path.empty() || HasNul(path) ? kErrorInvalidName : kErrorFileNotFound);
     return false;
@@ -139,7 +147,7 @@ bool FindFirst(const std::string& path, bool* isDirectory) {
   return report(folder + "/" + name);
 }
 
-bool OpenWithBackupSemantics(const std::string& path) {
+bool SystemFiles::OpenWithBackupSemantics(const std::string& path) {
   if (HasNul(path)) {
     SetLastError(kErrorInvalidName);
     return false;
@@ -153,7 +161,7 @@ bool OpenWithBackupSemantics(const std::string& path) {
   return true;
 }
 
-uint32_t ReadWholeFile(const std::string& path, std::string& contents) {
+uint32_t SystemFiles::ReadWholeFile(const std::string& path, std::string& contents) {
   if (HasNul(path) || path.empty()) return kErrorInvalidName;
   Fd fd(OpenRetryingEintr(path.c_str(), O_RDONLY));
   if (fd.get() < 0) return posix::WindowsError(errno, &path);
@@ -180,7 +188,7 @@ uint32_t ReadWholeFile(const std::string& path, std::string& contents) {
   return kErrorSuccess;
 }
 
-uint32_t WriteWholeFileExclusive(const std::string& path, std::string_view contents) {
+uint32_t SystemFiles::WriteWholeFileExclusive(const std::string& path, std::string_view contents) {
   if (HasNul(path) || path.empty()) return kErrorInvalidName;
   struct stat st;
   if (::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) return kErrorAccessDenied;
@@ -203,7 +211,7 @@ uint32_t WriteWholeFileExclusive(const std::string& path, std::string_view conte
   return kErrorSuccess;
 }
 
-bool CreateDirectory(const std::string& path) {
+bool SystemFiles::MakeDirectory(const std::string& path) {
   if (HasNul(path) || path.empty()) {
     SetLastError(path.empty() ? kErrorPathNotFound : kErrorInvalidName);
     return false;
@@ -218,7 +226,7 @@ bool CreateDirectory(const std::string& path) {
   return true;
 }
 
-std::string GetTempPath() {
+std::string SystemFiles::TempFolder() {
   const char* tmp = std::getenv("TMPDIR");
   std::string path = (tmp && *tmp) ? tmp : "/tmp";
   if (path.back() != '/') path += '/';
@@ -227,24 +235,9 @@ std::string GetTempPath() {
 
 char PathDelimiter() { return '/'; }
 
-void Sleep(uint32_t milliseconds) {
-  std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
-}
-
-int64_t WallClockMilliseconds() {
-  // Only differences are ever taken, so a clock that never jumps serves best.
-  return std::chrono::duration_cast<std::chrono::milliseconds>(
-             std::chrono::steady_clock::now().time_since_epoch())
-      .count();
-}
-
-LocalDateTime Now() {
-  struct timespec ts;
-  ::clock_gettime(CLOCK_REALTIME, &ts);
-  struct tm t;
-  ::localtime_r(&ts.tv_sec, &t);
-  return {t.tm_year + 1900, t.tm_mon + 1, t.tm_mday, t.tm_hour,
-          t.tm_min,         t.tm_sec,     static_cast<int>(ts.tv_nsec / 1000000)};
+FileSystem& SystemFileSystem() {
+  static SystemFiles files;
+  return files;
 }
 
 FileHold::FileHold(const std::string& path, bool exclusive) {

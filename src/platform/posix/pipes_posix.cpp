@@ -18,39 +18,12 @@
 #include <utility>
 #include <vector>
 
+#include "platform/pipe_server.h"
 #include "platform/platform.h"
+#include "platform/posix/errors_posix.h"
 
 namespace platform {
 namespace {
-
-uint32_t MapErrno(int e) {
-  switch (e) {
-    case ENOENT:
-    case ECONNREFUSED:
-      return kErrorFileNotFound;
-    case EAGAIN:
-      return kErrorPipeBusy;
-    case EPIPE:
-      return kErrorNoData;
-    case ECONNRESET:
-      return kErrorBrokenPipe;
-    case ENAMETOOLONG:
-      return kErrorFilenameExcedRange;
-    case EACCES:
-    case EPERM:
-      return kErrorAccessDenied;
-    case ENOTDIR:
-      return kErrorPathNotFound;
-    case EBADF:
-      return kErrorInvalidHandle;
-    case ETIMEDOUT:
-      return kErrorSemTimeout;
-    case ENOTCONN:
-      return kErrorPipeNotConnected;
-    default:
-      return 31;  // ERROR_GEN_FAILURE
-  }
-}
 
 int64_t MonotonicMs() {
   timespec ts{};
@@ -79,7 +52,7 @@ std::string EncodeName(const std::string& name) {
   return out;
 }
 
-std::string PipeFolder() { return GetTempPath() + "ZVTempDir/pipe/"; }
+std::string PipeFolder() { return SystemFileSystem().TempFolder() + "ZVTempDir/pipe/"; }
 
 // Splits \\COMPUTER\pipe\NAME. 0 when it names a local pipe, else the Windows error.
 uint32_t ParsePipePath(const std::string& path, std::string* name) {
@@ -118,7 +91,7 @@ int TryConnect(const std::string& socketPath, uint32_t* error) {
   }
   int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
   if (fd < 0) {
-    *error = MapErrno(errno);
+    *error = posix::WindowsError(errno);
     return -1;
   }
   int rc;
@@ -128,7 +101,7 @@ int TryConnect(const std::string& socketPath, uint32_t* error) {
   if (rc != 0) {
     int e = errno;
     close(fd);
-    *error = (e == EINPROGRESS) ? kErrorPipeBusy : MapErrno(e);
+    *error = (e == EINPROGRESS) ? kErrorPipeBusy : posix::WindowsError(e);
     return -1;
   }
   SetBlocking(fd, true);
@@ -148,7 +121,7 @@ class SocketConnection final : public PipeConnection {
       if (n < 0) {
         if (errno == EINTR) continue;
         *written = done;
-        *error = MapErrno(errno);
+        *error = posix::WindowsError(errno);
         return false;
       }
       done += static_cast<size_t>(n);
@@ -171,7 +144,7 @@ class SocketConnection final : public PipeConnection {
         return false;
       }
       if (errno == EINTR) continue;
-      *error = MapErrno(errno);
+      *error = posix::WindowsError(errno);
       return false;
     }
   }
@@ -255,7 +228,6 @@ class SocketTransport final : public PipeTransport {
   }
 };
 
-std::atomic<PipeTransport*> g_transport{nullptr};
 
 class SocketServer final : public PipeServer {
  public:
@@ -275,11 +247,11 @@ class SocketServer final : public PipeServer {
       *error = kErrorInvalidName;
       return false;
     }
-    std::string zv = GetTempPath() + "ZVTempDir";
+    std::string zv = SystemFileSystem().TempFolder() + "ZVTempDir";
     mkdir(zv.c_str(), 0700);
     std::string folder = PipeFolder();
     if (mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) {
-      *error = MapErrno(errno);
+      *error = posix::WindowsError(errno);
       return false;
     }
     std::string socketPath = folder + EncodeName(name);
@@ -299,7 +271,7 @@ class SocketServer final : public PipeServer {
     unlink(socketPath.c_str());
     fd_ = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
     if (fd_ < 0 || bind(fd_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
-      *error = MapErrno(errno);
+      *error = posix::WindowsError(errno);
       return false;
     }
     struct stat st {};
@@ -309,7 +281,7 @@ class SocketServer final : public PipeServer {
     }
     socketPath_ = socketPath;
     if (listen(fd_, busy ? 0 : 64) != 0) {
-      *error = MapErrno(errno);
+      *error = posix::WindowsError(errno);
       return false;
     }
     busy_ = busy;
@@ -345,7 +317,7 @@ class SocketServer final : public PipeServer {
         return nullptr;
       }
       if (rc < 0) {
-        *error = MapErrno(errno);
+        *error = posix::WindowsError(errno);
         return nullptr;
       }
       if (rc == 0) {
@@ -355,7 +327,7 @@ class SocketServer final : public PipeServer {
       int fd = accept4(fd_, nullptr, nullptr, SOCK_CLOEXEC);
       if (fd >= 0) return std::make_unique<SocketConnection>(fd);
       if (errno != EAGAIN && errno != EINTR && errno != ECONNABORTED) {
-        *error = MapErrno(errno);
+        *error = posix::WindowsError(errno);
         return nullptr;
       }
     }
@@ -377,12 +349,6 @@ PipeTransport& SystemPipeTransport() {
   return transport;
 }
 
-PipeTransport& CurrentPipeTransport() {
-  PipeTransport* installed = g_transport.load();
-  return installed ? *installed : SystemPipeTransport();
-}
-
-void SetPipeTransport(PipeTransport* transport) { g_transport.store(transport); }
 
 std::string PipeSocketPath(const std::string& pipePath) {
   std::string name;

@@ -42,7 +42,7 @@ char SystemDecimalSeparator() {
   return separator;
 }
 
-void MessageBox(const std::string& text, const std::string& caption) {
+void ShowMessageBox(const std::string& text, const std::string& caption) {
   std::string line = caption + ": " + text + "\n";
   std::fwrite(line.data(), 1, line.size(), stderr);
   std::fflush(stderr);

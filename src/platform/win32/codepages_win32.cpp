@@ -1,6 +1,5 @@
 // Code pages through the system's own conversions (best fit included).
 #include "platform/win32/windows_api.h"
-// (windows_api.h first: it removes the A/W macros that would rename the functions below.)
 #include <algorithm>
 #include <climits>
 #include <cstdlib>
@@ -77,7 +76,7 @@ bool WideToMultiByte(unsigned codePage, std::u16string_view text, std::string& o
   return true;
 }
 
-std::string OemToAnsi(std::string_view oem) {
+std::string OemTextToAnsi(std::string_view oem) {
   std::string ansi(oem);
   // OemToCharBuffA works in place and counts in DWORDs; long texts go in pieces.
   constexpr size_t kPiece = 1u << 30;

@@ -1,6 +1,5 @@
 // Files and folders through the ANSI forms of the kernel32 file functions.
 #include "platform/win32/windows_api.h"
-// (windows_api.h first: it removes the A/W macros that would rename the functions below.)
 #include <algorithm>
 #include <limits>
 
@@ -29,12 +28,20 @@ class Handle {
 
 constexpr DWORD kChunk = 1u << 20;
 
+class SystemFiles final : public FileSystem {
+ public:
+  uint32_t FileAttributes(const std::string& path) override;
+  bool FindFirst(const std::string& path, bool* isDirectory) override;
+  bool OpenWithBackupSemantics(const std::string& path) override;
+  uint32_t ReadWholeFile(const std::string& path, std::string& contents) override;
+  uint32_t WriteWholeFileExclusive(const std::string& path, std::string_view contents) override;
+  bool MakeDirectory(const std::string& path) override;
+  std::string TempFolder() override;
+};
+
 }  // namespace
 
-uint32_t LastError() { return ::GetLastError(); }
-void SetLastError(uint32_t code) { ::SetLastError(code); }
-
-uint32_t GetFileAttributes(const std::string& path) {
+uint32_t SystemFiles::FileAttributes(const std::string& path) {
   if (HasNul(path)) {
     ::SetLastError(ERROR_INVALID_NAME);
     return kInvalidFileAttributes;
@@ -42,7 +49,7 @@ uint32_t GetFileAttributes(const std::string& path) {
   return ::GetFileAttributesA(path.c_str());
 }
 
-bool FindFirst(const std::string& path, bool* isDirectory) {
+bool SystemFiles::FindFirst(const std::string& path, bool* isDirectory) {
   if (HasNul(path)) {
     ::SetLastError(ERROR_INVALID_NAME);
     return false;
@@ -55,7 +62,7 @@ bool FindFirst(const std::string& path, bool* isDirectory) {
   return true;
 }
 
-bool OpenWithBackupSemantics(const std::string& path) {
+bool SystemFiles::OpenWithBackupSemantics(const std::string& path) {
   if (HasNul(path)) {
     ::SetLastError(ERROR_INVALID_NAME);
     return false;
@@ -65,7 +72,7 @@ bool OpenWithBackupSemantics(const std::string& path) {
   return h.valid();
 }
 
-uint32_t ReadWholeFile(const std::string& path, std::string& contents) {
+uint32_t SystemFiles::ReadWholeFile(const std::string& path, std::string& contents) {
   if (HasNul(path)) return ERROR_INVALID_NAME;
   Handle h(::CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
                          FILE_ATTRIBUTE_NORMAL, nullptr));
@@ -86,7 +93,7 @@ uint32_t ReadWholeFile(const std::string& path, std::string& contents) {
   return ERROR_SUCCESS;
 }
 
-uint32_t WriteWholeFileExclusive(const std::string& path, std::string_view contents) {
+uint32_t SystemFiles::WriteWholeFileExclusive(const std::string& path, std::string_view contents) {
   if (HasNul(path)) return ERROR_INVALID_NAME;
   Handle h(::CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
                          FILE_ATTRIBUTE_NORMAL, nullptr));
@@ -102,7 +109,7 @@ uint32_t WriteWholeFileExclusive(const std::string& path, std::string_view conte
   return ERROR_SUCCESS;
 }
 
-bool CreateDirectory(const std::string& path) {
+bool SystemFiles::MakeDirectory(const std::string& path) {
   if (HasNul(path)) {
     ::SetLastError(ERROR_INVALID_NAME);
     return false;
@@ -110,7 +117,7 @@ bool CreateDirectory(const std::string& path) {
   return ::CreateDirectoryA(path.c_str(), nullptr) != 0;
 }
 
-std::string GetTempPath() {
+std::string SystemFiles::TempFolder() {
   DWORD needed = ::GetTempPathA(0, nullptr);
   if (needed == 0) return {};
   std::string buffer(needed, '\0');
@@ -122,14 +129,9 @@ std::string GetTempPath() {
 
 char PathDelimiter() { return '\\'; }
 
-void Sleep(uint32_t milliseconds) { ::Sleep(milliseconds); }
-
-int64_t WallClockMilliseconds() { return static_cast<int64_t>(::GetTickCount64()); }
-
-LocalDateTime Now() {
-  SYSTEMTIME t;
-  ::GetLocalTime(&t);
-  return {t.wYear, t.wMonth, t.wDay, t.wHour, t.wMinute, t.wSecond, t.wMilliseconds};
+FileSystem& SystemFileSystem() {
+  static SystemFiles files;
+  return files;
 }
 
 FileHold::FileHold(const std::string& path, bool exclusive) {

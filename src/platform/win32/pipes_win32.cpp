@@ -1,6 +1,7 @@
 // Pipes over the Win32 named-pipe API. The client side is plain synchronous I/O as the client
 // expects; the server side uses overlapped I/O only so that it can wait with a time-out.
 #include "platform/win32/windows_api.h"
+#include "platform/pipe_server.h"
 #include "platform/platform.h"
 
 #include <algorithm>
@@ -56,7 +57,6 @@ class Win32Transport final : public PipeTransport {
   }
 };
 
-std::atomic<PipeTransport*> g_transport{nullptr};
 
 // Overlapped I/O waited for at once: synchronous to the caller.
 class ServerConnection final : public PipeConnection {
@@ -231,12 +231,6 @@ PipeTransport& SystemPipeTransport() {
   return transport;
 }
 
-PipeTransport& CurrentPipeTransport() {
-  PipeTransport* installed = g_transport.load();
-  return installed ? *installed : SystemPipeTransport();
-}
-
-void SetPipeTransport(PipeTransport* transport) { g_transport.store(transport); }
 
 std::string PipeSocketPath(const std::string& pipePath) { return pipePath; }
 

@@ -1,6 +1,5 @@
 // Spawning a helper program with its standard streams connected (tools and tests only).
 #include "platform/win32/windows_api.h"
-// (windows_api.h first: it removes the A/W macros that would rename the functions below.)
 #include <algorithm>
 #include <thread>
 

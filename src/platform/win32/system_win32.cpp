@@ -1,6 +1,5 @@
 // Regional settings, message boxes, the message-only main window and the process arguments.
 #include "platform/win32/windows_api.h"
-// (windows_api.h first: it removes the A/W macros that would rename the functions below.)
 #include <fcntl.h>
 #include <io.h>
 
@@ -75,7 +74,7 @@ std::vector<std::string> SplitCommandLine(const char* line) {
 
 }  // namespace
 
-void MessageBox(const std::string& text, const std::string& caption) {
+void ShowMessageBox(const std::string& text, const std::string& caption) {
   if (MessagesToStderr()) {
     // Straight to the handle: the C runtime's text mode would turn the newline into CR LF.
     std::string line = caption + ": " + text + "\n";

@@ -1,11 +1,5 @@
-// <windows.h> for the win32 body, with the macros that would rename our own functions removed.
+// <windows.h> for the win32 bodies, in one place. The seam's own names are chosen so that none
+// of them is renamed by its A/W macros.
 #pragma once
 
 #include <windows.h>
-
-#undef CreateDirectory
-#undef GetFileAttributes
-#undef GetTempPath
-#undef MessageBox
-#undef OemToAnsi
-#undef AnsiToOem

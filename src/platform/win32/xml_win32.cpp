@@ -1,6 +1,5 @@
 // XML events from the system's XmlLite, pulled node by node.
 #include "platform/win32/windows_api.h"
-// (windows_api.h first: it removes the A/W macros that would rename our functions.)
 #include <objbase.h>
 #include <xmllite.h>
 

@@ -1,0 +1,68 @@
+// Files and folders by ANSI path, at the grain of the Win32 calls the helpers above make.
+// Replaceable, as the pipe transport is, so that tests can hold a file "in use" or feed a reader
+// bytes without touching the disk.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "platform/errors.h"
+
+namespace platform {
+
+inline constexpr uint32_t kInvalidFileAttributes = 0xFFFFFFFFu;
+inline constexpr uint32_t kAttributeDirectory = 0x10;
+inline constexpr uint32_t kAttributeArchive = 0x20;
+inline constexpr uint32_t kAttributeReparsePoint = 0x400;
+
+class FileSystem {
+ public:
+  virtual ~FileSystem() = default;
+  // GetFileAttributesA: kInvalidFileAttributes on failure, with the last error set.
+  virtual uint32_t FileAttributes(const std::string& path) = 0;
+  // FindFirstFileA + FindClose. False when the search fails; otherwise true and *isDirectory
+  // tells whether the first entry found is a directory.
+  virtual bool FindFirst(const std::string& path, bool* isDirectory) = 0;
+  // CreateFileA(GENERIC_READ, FILE_SHARE_READ, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS), closed.
+  virtual bool OpenWithBackupSemantics(const std::string& path) = 0;
+  // Reads the whole file, opened for reading with others denied write access. Returns 0 or the
+  // Windows error code (32 while another process holds the file).
+  virtual uint32_t ReadWholeFile(const std::string& path, std::string& contents) = 0;
+  // Creates or replaces the file, opened for exclusive writing, writes the bytes, closes it.
+  // Returns 0 or the Windows error code.
+  virtual uint32_t WriteWholeFileExclusive(const std::string& path, std::string_view contents) = 0;
+  // CreateDirectoryA without security attributes; the last error is set on failure.
+  virtual bool MakeDirectory(const std::string& path) = 0;
+  // GetTempPathA: ends with the path delimiter; empty when the platform reports nothing.
+  virtual std::string TempFolder() = 0;
+};
+
+// The file system the code runs on: the system's, unless a test installed its own
+// (SetFileSystem).
+FileSystem& CurrentFileSystem();
+// The system's own file system, whatever is installed.
+FileSystem& SystemFileSystem();
+
+inline uint32_t FileAttributes(const std::string& path) {
+  return CurrentFileSystem().FileAttributes(path);
+}
+inline bool FindFirst(const std::string& path, bool* isDirectory) {
+  return CurrentFileSystem().FindFirst(path, isDirectory);
+}
+inline bool OpenWithBackupSemantics(const std::string& path) {
+  return CurrentFileSystem().OpenWithBackupSemantics(path);
+}
+inline uint32_t ReadWholeFile(const std::string& path, std::string& contents) {
+  return CurrentFileSystem().ReadWholeFile(path, contents);
+}
+inline uint32_t WriteWholeFileExclusive(const std::string& path, std::string_view contents) {
+  return CurrentFileSystem().WriteWholeFileExclusive(path, contents);
+}
+inline bool MakeDirectory(const std::string& path) { return CurrentFileSystem().MakeDirectory(path); }
+inline std::string TempFolder() { return CurrentFileSystem().TempFolder(); }
+
+// The path delimiter of this platform: '\\' on Windows, '/' on POSIX.
+char PathDelimiter();
+
+}  // namespace platform
