@@ -18,7 +18,7 @@ endif()
 function(gaeb_test name)
   cmake_parse_arguments(A "" "" "SOURCES;DEPS;LABELS;ENV" ${ARGN})
   add_executable(${name} ${A_SOURCES})
-  target_link_libraries(${name} PRIVATE gaeb_options ${A_DEPS} GTest::gtest_main GTest::gmock)
+  target_link_libraries(${name} PRIVATE gaeb_options ${A_DEPS} gaeb_testing GTest::gtest_main GTest::gmock)
   target_compile_definitions(${name} PRIVATE
     GAEB_FIXTURES="${PROJECT_SOURCE_DIR}/tests/fixtures"
     GAEB_CORPUS="${PROJECT_SOURCE_DIR}/../shared/corpus")

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "exchange/ipc_client.h"
-#include "fake_host.h"
+#include "testing/fake_host.h"
 
 namespace {
 
@@ -16,11 +16,11 @@ constexpr uint64_t kMaxLength = 0x7FFFFFFF;
 // Length of the complete frame at the start of the bytes, or 0 when there is none.
 size_t FrameLength(const std::string& b) {
   if (b.size() < 8) return 0;
-  uint64_t l = robust::ReadLE(b, 0, 8);
+  uint64_t l = testing_support::ReadLE(b, 0, 8);
   if (l > kMaxLength || l > b.size() - 8) return 0;
   size_t at = 8 + static_cast<size_t>(l);
   if (b.size() - at < 8) return 0;
-  uint64_t d = robust::ReadLE(b, at, 8);
+  uint64_t d = testing_support::ReadLE(b, at, 8);
   at += 8;
   if (d > kMaxLength || d > b.size() - at) return 0;
   return at + static_cast<size_t>(d);
@@ -34,8 +34,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const uint8_t control = data[0];
   const std::string answer(reinterpret_cast<const char*>(data + 1), size - 1);
 
-  robust::FakeHost host;
-  robust::Script script;
+  testing_support::FakeHost host;
+  testing_support::Script script;
   script.raw = answer;
   script.piece = control & 0x3F;
   script.moreData = (control & 0x40) != 0;
@@ -55,7 +55,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (!reply) std::abort();  // the request went out, so an answer object exists
   if (client.Answered) {
     if (host.answerBytesLeft != answer.size() - frame) std::abort();
-    size_t l = static_cast<size_t>(robust::ReadLE(answer, 0, 8));
+    size_t l = static_cast<size_t>(testing_support::ReadLE(answer, 0, 8));
     std::string id;
     reply->GetID(id);
     if (id != answer.substr(8, l)) std::abort();

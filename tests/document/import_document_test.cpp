@@ -8,6 +8,7 @@
 #include "document/json_import.h"
 #include "platform/platform.h"
 #include "support/support.h"
+#include "testing/test_files.h"
 
 namespace document {
 namespace {
@@ -30,10 +31,7 @@ class ImportDocumentTest : public ::testing::Test {
     TJSON::SetFlag(kSectionOrder, "UpdateParts", false);
     TJSON::SetFlag(kSectionOrder, "AppendMode", true);
   }
-  static std::string Read(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-  }
+  static std::string Read(const std::string& path) { return testing_support::ReadBytes(path); }
   static std::string SendText() {
     std::string text;
     TJSON::Serialize("", soSendToHost, text);

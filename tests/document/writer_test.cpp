@@ -11,6 +11,9 @@
 #include "document/zvjson.h"
 #include "platform/platform.h"
 #include "support/support.h"
+#include "testing/fake_clock.h"
+#include "testing/memory_files.h"
+#include "testing/test_files.h"
 
 namespace document {
 namespace {
@@ -263,10 +266,7 @@ class WriterFileTest : public ::testing::Test {
     path_ = root_ + "a" + d + "b" + d + "doc.json";
   }
   void TearDown() override { std::filesystem::remove_all(root_); }
-  static std::string Read(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-  }
+  static std::string Read(const std::string& path) { return testing_support::ReadBytes(path); }
   std::string root_, path_;
 };
 
@@ -282,18 +282,31 @@ TEST_F(WriterFileTest, CreatesTheFolderAndReplacesTheFile) {
   EXPECT_EQ(Read(path_), "[\"\xE4\",1]");
 }
 
-TEST_F(WriterFileTest, LockedFileIsTriedFiveTimesThenGivenUpSilently) {
-  TZVSONList list;
-  WriteToFile(&list, path_);
-  list.AddElement(TkxJSONnumber::Make(1));
-  {
-    platform::FileHold hold(path_, true);
-    ASSERT_TRUE(hold.ok());
-    const int64_t start = platform::WallClockMilliseconds();
-    EXPECT_NO_THROW(WriteToFile(&list, path_));
-    EXPECT_GE(platform::WallClockMilliseconds() - start, 450);  // five pauses of 100 ms
+// A document file held by another process: five tries 100 ms apart, then given up silently.
+TEST(WriterRetries, HeldFileIsTriedFiveTimesThenGivenUpSilently) {
+  struct Case {
+    int heldOpens;  // negative: held for good
+    std::string left;
+    int opens;
+  } cases[] = {
+      {0, "[1]", 1},
+      {4, "[1]", 5},
+      {5, "[]", 5},
+      {-1, "[]", 5},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE("held for " + std::to_string(c.heldOpens) + " opens");
+    testing_support::FakeClock clock;
+    testing_support::MemoryFileSystem files;
+    const std::string path = files.Put(files.Path("doc.json"), "[]");
+    files.Hold(path, c.heldOpens);
+    TZVSONList list;
+    list.AddElement(TkxJSONnumber::Make(1));
+    EXPECT_NO_THROW(WriteToFile(&list, path));
+    EXPECT_EQ(files.Contents(path), c.left);
+    EXPECT_EQ(files.Opens(path), c.opens);
+    EXPECT_EQ(clock.Slept(), 100 * (c.heldOpens < 0 ? 5 : c.heldOpens));
   }
-  EXPECT_EQ(Read(path_), "[]");
 }
 
 TEST_F(WriterFileTest, BareFileNameRaisesTheFolderError) {

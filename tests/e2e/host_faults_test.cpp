@@ -1,14 +1,13 @@
-// The real gaeb-importer against a host whose exchange service is missing, busy, slow, broken
-// or hostile. Whatever the host does, the tool ends on its own with exit code 0, makes its
-// three attempts per call, and whatever the host takes in is the document gaeb2json prints.
+// The real gaeb-importer against a host whose exchange service is missing, broken or hostile.
+// Whatever the host does, the tool ends on its own with exit code 0, makes its three attempts
+// per call, and whatever the host takes in is the document gaeb2json prints. The faults that
+// take waiting (a busy or slow service, a held location file) run in-process on a fake clock.
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <filesystem>
 #include <iostream>
-#include <memory>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "stub_session.h"
@@ -95,38 +94,6 @@ TEST_F(HostFaults, NoServiceEndsQuietlyAndSoon) {
   }
 }
 
-// Every instance stays taken: each attempt waits out the pipe's time-out, then gives up.
-TEST_F(HostFaults, BusyServiceIsGivenUp) {
-  // It never serves anyone, so it runs until its time is up, past the importer's nine waits.
-  StubSession stub({kSettings, -1, {"--busy"}, 50, false});
-  ASSERT_TRUE(stub.listening());
-  TimedRun run = RunImporter("sample.d83");
-  Received received = stub.Finish();
-  Report("busy service", run, static_cast<int>(received.commands.size()), received.refused);
-  EXPECT_EQ(run.importer.exitCode, 0);
-  EXPECT_EQ(run.importer.err, "");
-  EXPECT_TRUE(received.commands.empty()) << received.stubOutput;
-  // It did wait for the pipe rather than give up at once, and it did not hang.
-  EXPECT_GT(run.seconds, 5.0);
-  EXPECT_LT(run.seconds, kNeverSeconds);
-}
-
-// Once the pipe is open the answer is awaited however long it takes, well past the
-// five seconds allowed for opening.
-TEST_F(HostFaults, SlowAnswerIsAwaited) {
-  // The stub stops by itself after the third request: a closing request would wait as well.
-  StubSession stub({kSettings, 3, {"--delay-ms", "5200"}, 60, false});
-  ASSERT_TRUE(stub.listening());
-  TimedRun run = RunImporter("sample.d83");
-  Received received = stub.Finish();
-  Report("answers after 5.2 s", run, static_cast<int>(received.commands.size()),
-         received.refused);
-  EXPECT_EQ(run.importer.exitCode, 0);
-  EXPECT_EQ(run.importer.err, "");
-  EXPECT_EQ(received.commands, kFullRun);
-  EXPECT_EQ(received.outdata, Gaeb2Json("sample.d83", "19"));
-}
-
 // Three attempts per call, and every attempt carries the whole document.
 TEST_F(HostFaults, ServiceThatLeavesWithoutAnswering) {
   StubSession stub({kSettings, 9, {"--drop-after-request"}, 30, true});
@@ -202,51 +169,6 @@ TEST_F(HostFaults, RefusedConnectionsAreRetried) {
     EXPECT_EQ(received.commands, c.served);
     ASSERT_EQ(received.outdataAll.size(), 1u);
     EXPECT_EQ(received.outdata, Gaeb2Json("sample.d83", c.taxh));
-  }
-}
-
-// Another process holds the location file without sharing it. Held for good, the first
-// settings call gives up after its ten seconds of retries and the failure is shown; held
-// briefly, the retries wait it out and the import runs as usual.
-TEST_F(HostFaults, LocationFileHeldByAnotherProcess) {
-  {
-    StubSession stub(kSettings, 0);
-    ASSERT_TRUE(stub.listening());
-    TimedRun run;
-    {
-      platform::FileHold hold(LocationFile(), true);
-      ASSERT_TRUE(hold.ok());
-      run = RunImporter("sample.d83");
-    }
-    Received received = stub.Finish();
-    Report("location file held throughout", run, static_cast<int>(received.commands.size()),
-           received.refused);
-    EXPECT_EQ(run.importer.exitCode, 0);
-    EXPECT_EQ(run.importer.err.rfind("GAEB Importer: ", 0), 0u) << run.importer.err;
-    EXPECT_NE(run.importer.err.find("ZVX-EXCHANGELOCALSERVICE.TXT"), std::string::npos)
-        << run.importer.err;
-    EXPECT_TRUE(received.commands.empty());
-    EXPECT_GT(run.seconds, 5.0);
-    EXPECT_LT(run.seconds, kNeverSeconds);
-  }
-  {
-    StubSession stub(kSettings, 3);
-    ASSERT_TRUE(stub.listening());
-    auto hold = std::make_unique<platform::FileHold>(LocationFile(), true);
-    ASSERT_TRUE(hold->ok());
-    std::thread release([&hold] {
-      std::this_thread::sleep_for(std::chrono::milliseconds(1500));
-      hold.reset();
-    });
-    TimedRun run = RunImporter("sample.d83");
-    release.join();
-    Received received = stub.Finish();
-    Report("location file held for 1.5 s", run, static_cast<int>(received.commands.size()),
-           received.refused);
-    EXPECT_EQ(run.importer.exitCode, 0);
-    EXPECT_EQ(run.importer.err, "");
-    EXPECT_EQ(received.commands, kFullRun);
-    EXPECT_EQ(received.outdata, Gaeb2Json("sample.d83", "19"));
   }
 }
 

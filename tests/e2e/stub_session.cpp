@@ -9,6 +9,7 @@
 
 #include "exchange/exchange_calls.h"
 #include "support/support.h"
+#include "testing/test_files.h"
 
 namespace e2e {
 namespace fs = std::filesystem;
@@ -29,12 +30,7 @@ std::string Program(const char* path) {
 
 std::string Fixture(const std::string& name) { return Program(GAEB_FIXTURES) + "/gaeb/" + name; }
 
-std::string ReadFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
+std::string ReadFile(const std::string& path) { return testing_support::ReadBytes(path); }
 
 StubSession::StubSession(const std::vector<std::string>& settings, int requests)
     : StubSession(StubSetup{settings, requests, {}, 30, true}) {}

@@ -3,7 +3,7 @@
 #include <cstdlib>
 
 #include "platform/platform.h"
-#include "platform/scratch_folder.h"
+#include "testing/scratch_folder.h"
 
 namespace {
 

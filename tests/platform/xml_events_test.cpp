@@ -8,7 +8,8 @@
 #include <iterator>
 #include <stdexcept>
 
-#include "platform/test_text.h"
+#include "testing/test_text.h"
+#include "testing/test_files.h"
 
 #ifdef _WIN32
 #include <windows.h>
@@ -302,8 +303,7 @@ class Digest : public platform::XmlHandler {
 };
 
 std::string ReadFile(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  return testing_support::ReadBytes(path.string());
 }
 
 // UTF-8 as UTF-16 LE with a byte-order mark.

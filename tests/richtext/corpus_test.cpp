@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "flatten.h"
+#include "testing/test_files.h"
 
 namespace richtext::testing {
 namespace {
@@ -38,12 +39,7 @@ const std::map<std::string, std::pair<std::vector<std::string>, std::vector<std:
         {"tika__testRTFWithCurlyBraces.rtf", {{"{ some text inside curly brackets }"}, {}}},
 };
 
-std::string ReadFile(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream bytes;
-  bytes << in.rdbuf();
-  return bytes.str();
-}
+std::string ReadFile(const fs::path& path) { return testing_support::ReadBytes(path.string()); }
 
 TEST(Corpus, EveryRtfFileIsReadAsRtf) {
   const fs::path folder = fs::path(GAEB_CORPUS) / "rtf";

@@ -1,7 +1,7 @@
 // Hostile or careless input: bounded time and memory, nothing lost or reordered, no file access.
 #include <gtest/gtest.h>
 
-#include "../platform/test_text.h"
+#include "testing/test_text.h"
 #include "flatten.h"
 #include "richtext/rtf_builder.h"
 

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "../platform/test_text.h"
-#include "../platform/scratch_folder.h"
+#include "testing/test_text.h"
+#include "testing/scratch_folder.h"
 #include "exchange/stream_storage.h"
 #include "exchange/string_hash.h"
 #include "import_run.h"

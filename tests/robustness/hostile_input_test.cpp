@@ -9,25 +9,20 @@
 #include <string>
 #include <vector>
 
-#include "../platform/test_text.h"
-#include "../../fuzz/json_check.h"
-#include "../platform/scratch_folder.h"
+#include "testing/test_text.h"
+#include "testing/json_check.h"
+#include "testing/memory_files.h"
 #include "import_run.h"
 #include "platform/platform.h"
 #include "richtext/rtf_plain.h"
+#include "testing/test_files.h"
 
 namespace robust {
 namespace {
 
 using testing_support::Repeat;
 
-std::string FixtureBytes(const std::string& name) {
-  std::string path = std::string(GAEB_FIXTURES) + "/gaeb/" + name;
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
+using testing_support::FixtureBytes;
 
 std::string ReplaceLineEnds(const std::string& text, const std::string& end) {
   std::string out;
@@ -102,15 +97,16 @@ TEST(HostileRtf, NulBytesStayText) {
 
 class HostileFile : public ::testing::Test {
  protected:
-  testing_support::ScratchFolder scratch{"robust"};
+  // In memory: hostile bytes never touch the disk.
+  testing_support::MemoryFileSystem files;
   std::string Write(const std::string& name, const std::string& bytes) {
-    return scratch.Write(name, bytes);
+    return files.Put(files.Path(name), bytes);
   }
 };
 
 void ExpectSoundDocument(const ImportOutcome& r) {
   ASSERT_TRUE(r.sent);
-  EXPECT_TRUE(fuzzcheck::IsJson(r.document));
+  EXPECT_TRUE(testing_support::IsJson(r.document));
   EXPECT_EQ(r.document.rfind("{\"Order\":[{", 0), 0u);
 }
 
@@ -212,7 +208,7 @@ TEST_F(HostileFile, NonAsciiFileName) {
 }
 
 TEST_F(HostileFile, FolderIsNoFile) {
-  const std::string folder = scratch / "folder.d83";
+  const std::string folder = files.Path("folder.d83");
   ASSERT_TRUE(platform::MakeDirectory(folder));
   const ImportOutcome r = RunImport(folder);
   EXPECT_EQ(r.opens, 0);  // no setting asked for, nothing sent
@@ -222,8 +218,7 @@ TEST_F(HostileFile, FolderIsNoFile) {
 
 TEST_F(HostileFile, FileLockedByAnotherProcess) {
   const std::string file = Write("locked.d83", FixtureBytes("sample.d83"));
-  platform::FileHold hold(file, true);
-  ASSERT_TRUE(hold.ok());
+  files.Hold(file);
   const ImportOutcome r = RunImport(file);
   // The file counts as present, so the import runs and reports why it cannot read.
   ASSERT_EQ(r.messages.size(), 1u);

@@ -5,9 +5,13 @@
 #include <string>
 #include <vector>
 
-#include "fake_host.h"
+#include "testing/fake_host.h"
 
 namespace robust {
+
+using testing_support::FakeHost;
+using testing_support::Request;
+using testing_support::Script;
 
 struct ImportOutcome {
   std::vector<std::string> messages;  // texts of the message boxes, in order

@@ -13,9 +13,10 @@
 #include <sstream>
 #include <string>
 
-#include "../../fuzz/json_check.h"
-#include "../platform/scratch_folder.h"
+#include "testing/json_check.h"
+#include "testing/scratch_folder.h"
 #include "import_run.h"
+#include "testing/test_files.h"
 
 #if defined(__SANITIZE_ADDRESS__)
 // The sanitizer's allocator statistics; GCC ships no header for them.
@@ -54,12 +55,7 @@ std::optional<uint64_t> HeapInUse(std::string& measure) {
 #endif
 }
 
-std::string FixtureBytes(const std::string& name) {
-  std::ifstream in(std::string(GAEB_FIXTURES) + "/gaeb/" + name, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
+using testing_support::FixtureBytes;
 
 // One GAEB 90 record: type, data in columns 3 to 74, a running number.
 std::string Record(const std::string& type, std::string data, int& number) {
@@ -144,7 +140,7 @@ TEST(Soak, ThousandImportsInOneProcessKeepTheHeapFlat) {
       ok = r.sent && r.messages.size() == file.messages && PartCount(r.document) == file.parts &&
            r.document.find(file.marker) != std::string::npos;
       // The full check of the text costs more than the import: once per shape is enough.
-      if (i <= 3) ok = ok && fuzzcheck::IsJson(r.document);
+      if (i <= 3) ok = ok && testing_support::IsJson(r.document);
     }
     if (!ok && failures++ == 0) firstFailure = i;
     if (i == 100) after100 = HeapInUse(measure);

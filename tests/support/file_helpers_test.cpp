@@ -1,10 +1,10 @@
 #include <gtest/gtest.h>
 
-#include <chrono>
-#include <thread>
 
 #include "platform/platform.h"
-#include "platform/scratch_folder.h"
+#include "testing/fake_clock.h"
+#include "testing/memory_files.h"
+#include "testing/scratch_folder.h"
 #include "support/support.h"
 
 namespace {
@@ -166,22 +166,44 @@ TEST(LoadLinesWithRetry, SplitsEveryLineEndAndStopsAtNul) {
   EXPECT_EQ(untouched, std::vector<std::string>{"kept"});
 }
 
-TEST(LoadLinesWithRetry, WaitsForAFileHeldForTwoSeconds) {
-  ScratchFolder dir("retry");
-  std::string file = dir.Write("ZVX.TXT", "pipe-name\r\n");
-  auto hold = std::make_unique<platform::FileHold>(file, /*exclusive=*/true);
-  ASSERT_TRUE(hold->ok());
-  std::thread release([&] {
-    std::this_thread::sleep_for(std::chrono::seconds(2));
-    hold.reset();
-  });
-  auto start = std::chrono::steady_clock::now();
-  std::vector<std::string> lines;
-  EXPECT_NO_THROW(support::LoadLinesWithRetry(lines, file));
-  auto waited = std::chrono::steady_clock::now() - start;
-  release.join();
-  EXPECT_EQ(lines, std::vector<std::string>{"pipe-name"});
-  EXPECT_GE(waited, std::chrono::milliseconds(1500));
+// The service-location file held by another process: a try every 100 ms, a hundred in all; the
+// hundredth failure reaches the caller and the lines stay as they were.
+TEST(LoadLinesWithRetry, RetriesAHeldFileAHundredTimes) {
+  struct Case {
+    int heldOpens;  // negative: held for good
+    int opens;
+    size_t pauses;
+    bool fails;
+  } cases[] = {
+      {0, 1, 0, false},
+      {1, 2, 1, false},
+      {20, 21, 20, false},
+      {99, 100, 99, false},
+      {100, 100, 99, true},
+      {-1, 100, 99, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE("held for " + std::to_string(c.heldOpens) + " opens");
+    testing_support::FakeClock clock;
+    testing_support::MemoryFileSystem files;
+    const std::string file = files.Put(files.Path("ZVTempDir/ZVX.TXT"), "pipe-name\r\n");
+    files.Hold(file, c.heldOpens);
+    std::vector<std::string> lines = {"old"};
+    if (c.fails) {
+      try {
+        support::LoadLinesWithRetry(lines, file);
+        ADD_FAILURE() << "no exception";
+      } catch (const support::EInOutError& e) {
+        EXPECT_EQ(e.ErrorCode, 32);
+      }
+      EXPECT_EQ(lines, std::vector<std::string>{"old"});
+    } else {
+      support::LoadLinesWithRetry(lines, file);
+      EXPECT_EQ(lines, std::vector<std::string>{"pipe-name"});
+    }
+    EXPECT_EQ(files.Opens(file), c.opens);
+    EXPECT_EQ(clock.Pauses(), std::vector<uint32_t>(c.pauses, 100));
+  }
 }
 
 TEST(LoadFileBytes, KeepsEveryByteAndNamesTheMissingFile) {

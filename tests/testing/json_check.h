@@ -3,9 +3,9 @@
 
 #include <string_view>
 
-namespace fuzzcheck {
+namespace testing_support {
 
 // True when the whole text is one JSON value (bytes above 127 are taken as they are).
 bool IsJson(std::string_view text);
 
-}  // namespace fuzzcheck
+}  // namespace testing_support

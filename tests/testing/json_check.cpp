@@ -1,8 +1,8 @@
-#include "json_check.h"
+#include "testing/json_check.h"
 
 #include <cstddef>
 
-namespace fuzzcheck {
+namespace testing_support {
 namespace {
 
 class Checker {
@@ -102,4 +102,4 @@ class Checker {
 
 bool IsJson(std::string_view text) { return Checker(text).Run(); }
 
-}  // namespace fuzzcheck
+}  // namespace testing_support

@@ -16,7 +16,7 @@
 #include "platform/platform.h"
 #include "platform/test_hooks.h"
 
-namespace robust {
+namespace testing_support {
 
 inline std::string LE(uint64_t value, int width) {
   std::string out;
@@ -88,6 +88,7 @@ struct Script {
   bool closeBeforeAnswer = false;  // the service leaves without answering
   size_t piece = 0;                // largest piece per read; 0: as much as asked
   bool moreData = false;           // every read reports 234 yet delivers its bytes
+  uint32_t answerAfterMs = 0;      // the answer comes this long after the request, by the clock
 };
 
 class FakeHost : public platform::PipeTransport {
@@ -99,6 +100,7 @@ class FakeHost : public platform::PipeTransport {
 
   std::map<std::string, std::string> settings;  // command -> DATA of the answer (ANSI bytes)
   std::deque<uint32_t> openErrors;              // the next opens fail with these codes
+  bool busy = false;  // every instance taken: opens fail with 231, waits run out (121)
   std::deque<Script> scripts;                   // one per connection; empty: a normal answer
   std::vector<Request> requests;                // one per connection, in order
   int opens = 0, waits = 0;
@@ -143,6 +145,7 @@ class FakeHost : public platform::PipeTransport {
    private:
     void Answer() {
       answered_ = true;
+      if (script_.answerAfterMs) platform::Sleep(script_.answerAfterMs);
       Request& r = host_.requests.back();
       if (r.wire.size() >= 16) {
         size_t idLength = static_cast<size_t>(ReadLE(r.wire, 0, 8));
@@ -174,6 +177,10 @@ class FakeHost : public platform::PipeTransport {
 
   std::unique_ptr<platform::PipeConnection> Open(const std::string&, uint32_t* error) override {
     ++opens;
+    if (busy) {
+      *error = platform::kErrorPipeBusy;
+      return nullptr;
+    }
     if (!openErrors.empty()) {
       *error = openErrors.front();
       openErrors.pop_front();
@@ -186,8 +193,13 @@ class FakeHost : public platform::PipeTransport {
     }
     return std::make_unique<Connection>(*this, script);
   }
-  bool Wait(const std::string&, uint32_t, uint32_t* error) override {
+  bool Wait(const std::string&, uint32_t timeoutMs, uint32_t* error) override {
     ++waits;
+    if (busy) {
+      platform::Sleep(timeoutMs);  // the wait runs out on whatever clock is installed
+      *error = platform::kErrorSemTimeout;
+      return false;
+    }
     // A service that is gone stays gone: the client must give up at once.
     *error = platform::kErrorFileNotFound;
     return false;
@@ -203,4 +215,4 @@ class FakeHost : public platform::PipeTransport {
   }
 };
 
-}  // namespace robust
+}  // namespace testing_support
