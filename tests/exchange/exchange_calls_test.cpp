@@ -4,18 +4,18 @@
 
 #include "exchange/exchange_calls.h"
 #include "exchange/message_data.h"
-#include "fake_pipe.h"
+#include "testing/fake_host.h"
 #include "support/support.h"
 
 namespace exchange {
 namespace {
 
-using exchange_test::FakeScript;
-using exchange_test::FakeTransport;
-using exchange_test::Frame;
-using exchange_test::Hex;
-using exchange_test::LE;
-using exchange_test::StringEntry;
+using testing_support::FakeHost;
+using testing_support::Script;
+using testing_support::Frame;
+using testing_support::Hex;
+using testing_support::LE;
+using testing_support::StringEntry;
 
 std::string LocationPath() { return support::TempSubFolder("") + kServiceLocationFile; }
 
@@ -26,13 +26,13 @@ class ExchangeCalls : public ::testing::Test {
   static void Location(const std::string& text) {
     ASSERT_EQ(platform::WriteWholeFileExclusive(LocationPath(), text), 0u);
   }
-  static FakeScript Answering(const std::string& frame) {
-    FakeScript script;
-    script.answer = frame;
+  static Script Answering(const std::string& frame) {
+    Script script;
+    script.raw = frame;
     return script;
   }
   // The request's data run as the fake received it.
-  static std::string RequestRun(const exchange_test::FakeRecord& record) {
+  static std::string RequestRun(const testing_support::Request& record) {
     std::string wire = record.Wire();
     EXPECT_GE(wire.size(), 24u);
     EXPECT_EQ(Hex(wire.substr(0, 8)), "0000000000000000");
@@ -41,45 +41,45 @@ class ExchangeCalls : public ::testing::Test {
 };
 
 TEST_F(ExchangeCalls, ReadSendsThreeEntriesAndReturnsData) {
-  FakeTransport transport;
+  FakeHost transport;
   transport.scripts.push_back(Answering(Frame("", StringEntry(u"X", u"y") + StringEntry(u"DATA", u"Arial \u00C4"))));
   std::string value = "stale";
   ReadIPCValueSync("DEFAULTFONT", false, "", value);
   EXPECT_EQ(value, "Arial \xC4");
-  ASSERT_EQ(transport.records.size(), 1u);
+  ASSERT_EQ(transport.requests.size(), 1u);
   EXPECT_EQ(transport.opened[0], "\\\\.\\pipe\\ZVService");
-  std::string run = RequestRun(transport.records[0]);
+  std::string run = RequestRun(transport.requests[0]);
   EXPECT_EQ(run.size(), 95u);
   EXPECT_EQ(run, StringEntry(u"COMMAND", u"DEFAULTFONT") + LE(10, 4) +
-                     exchange_test::Utf16(u"INDEX") + LE(4, 8) + LE(0xFFFFFFFF, 4) + LE(8, 4) +
-                     exchange_test::Utf16(u"SYNC") + LE(1, 8) + "\x01");
+                     testing_support::Utf16(u"INDEX") + LE(4, 8) + LE(0xFFFFFFFF, 4) + LE(8, 4) +
+                     testing_support::Utf16(u"SYNC") + LE(1, 8) + "\x01");
 }
 
 TEST_F(ExchangeCalls, AsyncWriteSendsIndexAndDataWithoutSync) {
-  FakeTransport transport;
+  FakeHost transport;
   transport.scripts.push_back(Answering(Frame("", "")));
   EXPECT_TRUE(WriteIPCValueASync("{", 11, false, "OUTDATA"));
-  std::string run = RequestRun(transport.records.at(0));
+  std::string run = RequestRun(transport.requests.at(0));
   std::string data = StringEntry(u"DATA", u"{");
   EXPECT_EQ(data.size(), 22u);
-  EXPECT_EQ(run, StringEntry(u"COMMAND", u"OUTDATA") + LE(10, 4) + exchange_test::Utf16(u"INDEX") +
+  EXPECT_EQ(run, StringEntry(u"COMMAND", u"OUTDATA") + LE(10, 4) + testing_support::Utf16(u"INDEX") +
                      LE(4, 8) + LE(11, 4) + data);
 }
 
 TEST_F(ExchangeCalls, SyncWriteReturnsTheReply) {
-  FakeTransport transport;
+  FakeHost transport;
   transport.scripts.push_back(Answering(Frame("", StringEntry(u"DATA", u"OK"))));
   std::string reply;
   WriteIPCValueSync("{}", 11, false, "OUTDATA", reply);
   EXPECT_EQ(reply, "OK");
-  std::string run = RequestRun(transport.records.at(0));
-  EXPECT_EQ(run.substr(run.size() - 21), LE(8, 4) + exchange_test::Utf16(u"SYNC") + LE(1, 8) + "\x01");
+  std::string run = RequestRun(transport.requests.at(0));
+  EXPECT_EQ(run.substr(run.size() - 21), LE(8, 4) + testing_support::Utf16(u"SYNC") + LE(1, 8) + "\x01");
 }
 
 // With empty data nothing is read or sent: a location file held by another process would
 // otherwise keep the call waiting for ten seconds.
 TEST_F(ExchangeCalls, EmptyDataNeitherReadsTheFileNorOpensAPipe) {
-  FakeTransport transport;
+  FakeHost transport;
   platform::FileHold hold(LocationPath(), true);
   ASSERT_TRUE(hold.ok());
   const int64_t start = platform::WallClockMilliseconds();
@@ -110,7 +110,7 @@ TEST_F(ExchangeCalls, FirstLineOfTheLocationFileNamesThePipe) {
     EXPECT_EQ(name, c.pipe) << Hex(c.file);
   }
   Location("PipeA\r\nPipeB");
-  FakeTransport transport;
+  FakeHost transport;
   std::string value;
   ReadIPCValueSync("TAXH", false, "", value);
   EXPECT_EQ(transport.opened.at(0), "\\\\.\\pipe\\PipeA");
@@ -118,7 +118,7 @@ TEST_F(ExchangeCalls, FirstLineOfTheLocationFileNamesThePipe) {
 
 TEST_F(ExchangeCalls, MissingLocationFileMeansNoServer) {
   ASSERT_TRUE(std::remove(LocationPath().c_str()) == 0);
-  FakeTransport transport;
+  FakeHost transport;
   transport.openResults = {2, 2, 2};
   transport.waitError = 2;
   std::string value;
@@ -131,7 +131,7 @@ TEST_F(ExchangeCalls, MissingLocationFileMeansNoServer) {
 constexpr int64_t kClockStep = 16;
 
 TEST_F(ExchangeCalls, ServiceAnsweringTheSecondAttempt) {
-  FakeTransport transport;
+  FakeHost transport;
   transport.openResults = {2};
   transport.waitError = 2;
   const int64_t start = platform::WallClockMilliseconds();
@@ -147,7 +147,7 @@ TEST_F(ExchangeCalls, ServiceAnsweringTheSecondAttempt) {
 }
 
 TEST_F(ExchangeCalls, NoServiceMeansThreeAttemptsAndNoException) {
-  FakeTransport transport;
+  FakeHost transport;
   transport.openResults = {2, 2, 2, 2, 2, 2, 2, 2, 2};
   transport.waitError = 2;
   const int64_t start = platform::WallClockMilliseconds();
@@ -165,7 +165,7 @@ TEST_F(ExchangeCalls, NoServiceMeansThreeAttemptsAndNoException) {
 }
 
 TEST_F(ExchangeCalls, RaisingCallersGetTheServiceText) {
-  FakeTransport transport;
+  FakeHost transport;
   transport.openResults.assign(10, 2);
   transport.waitError = 2;
   std::string value;
@@ -194,7 +194,7 @@ TEST_F(ExchangeCalls, RaisingCallersGetTheServiceText) {
 
 // Half an answer is no answer: a cut "TAXH" must not become the tax rate.
 TEST_F(ExchangeCalls, SettingsComeOnlyFromCompleteAnswers) {
-  FakeTransport transport;
+  FakeHost transport;
   std::string run = StringEntry(u"DATA", u"19");
   for (int i = 0; i < 4; ++i) {
     transport.scripts.push_back(Answering(LE(0, 8) + LE(run.size() + 4, 8) + run));
@@ -209,16 +209,16 @@ TEST_F(ExchangeCalls, SettingsComeOnlyFromCompleteAnswers) {
   EXPECT_EQ(value, "");
   ReadIPCValueSync("TAXH", false, "", value);
   EXPECT_EQ(value, "");
-  EXPECT_EQ(transport.records.size(), 4u) << "one attempt, then three";
+  EXPECT_EQ(transport.requests.size(), 4u) << "one attempt, then three";
 }
 
 TEST_F(ExchangeCalls, AnswerWithoutDataCountsAsAnswered) {
-  FakeTransport transport;
+  FakeHost transport;
   transport.scripts.push_back(Answering(Frame("", StringEntry(u"OTHER", u"x"))));
   std::string value = "stale";
   ReadIPCValueSync("TAXH", false, "", value);
   EXPECT_EQ(value, "");
-  EXPECT_EQ(transport.records.size(), 1u);
+  EXPECT_EQ(transport.requests.size(), 1u);
 }
 
 }  // namespace

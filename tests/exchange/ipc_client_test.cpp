@@ -1,17 +1,18 @@
 #include <gtest/gtest.h>
 
 #include "exchange/ipc_client.h"
-#include "fake_pipe.h"
+#include "testing/fake_clock.h"
+#include "testing/fake_host.h"
 
 namespace exchange {
 namespace {
 
-using exchange_test::FakeScript;
-using exchange_test::FakeTransport;
-using exchange_test::Frame;
-using exchange_test::Hex;
-using exchange_test::LE;
-using exchange_test::StringEntry;
+using testing_support::FakeHost;
+using testing_support::Script;
+using testing_support::Frame;
+using testing_support::Hex;
+using testing_support::LE;
+using testing_support::StringEntry;
 
 MessageRef Request95() {
   MessageRef request = NewMessage();
@@ -25,6 +26,13 @@ std::string Answer(const std::u16string& data, const std::string& id = "") {
   return Frame(id, StringEntry(u"DATA", data));
 }
 
+// A service that takes the request and sends nothing back.
+Script Silent() {
+  Script script;
+  script.raw = "";
+  return script;
+}
+
 TEST(IPCClient, SelectServerBuildsThePipePath) {
   TIPCClient client;
   EXPECT_EQ(client.ComputerName, ".");
@@ -35,9 +43,9 @@ TEST(IPCClient, SelectServerBuildsThePipePath) {
 }
 
 TEST(IPCClient, RequestFrameThenEndMarkerThenClose) {
-  FakeTransport transport;
-  FakeScript script;
-  script.answer = Answer(u"Arial");
+  FakeHost transport;
+  Script script;
+  script.raw = Answer(u"Arial");
   transport.scripts.push_back(script);
   TIPCClient client;
   client.SelectServer("ZV");
@@ -50,7 +58,7 @@ TEST(IPCClient, RequestFrameThenEndMarkerThenClose) {
   EXPECT_EQ(client.ErrorDesc, "");
   EXPECT_EQ(client.ErrorCode, 0u);
   EXPECT_EQ(transport.opened, std::vector<std::string>{"\\\\.\\pipe\\ZV"});
-  const auto& record = transport.records.at(0);
+  const auto& record = transport.requests.at(0);
   ASSERT_EQ(record.writes.size(), 4u);  // ID length + ID, data length, one chunk, end marker
   EXPECT_EQ(Hex(record.writes[0]), "0000000000000000");
   EXPECT_EQ(Hex(record.writes[1]), "5F00000000000000");
@@ -62,7 +70,8 @@ TEST(IPCClient, RequestFrameThenEndMarkerThenClose) {
 }
 
 TEST(IPCClient, IdGoesOutInOneWriteAndDataInFullChunks) {
-  FakeTransport transport;
+  FakeHost transport;
+  transport.scripts.push_back(Silent());
   TIPCClient client;
   client.SelectServer("ZV");
   MessageRef request = NewMessage();
@@ -72,7 +81,7 @@ TEST(IPCClient, IdGoesOutInOneWriteAndDataInFullChunks) {
   const size_t size = request->GetData().Bytes().size();
   MessageRef answer;
   client.Exchange(request, 5000, answer);
-  const auto& writes = transport.records.at(0).writes;
+  const auto& writes = transport.requests.at(0).writes;
   ASSERT_EQ(writes.size(), 6u);
   EXPECT_EQ(writes[0], LE(3, 8) + "REQ");
   EXPECT_EQ(writes[1], LE(size, 8));
@@ -80,7 +89,7 @@ TEST(IPCClient, IdGoesOutInOneWriteAndDataInFullChunks) {
   EXPECT_EQ(writes[3].size(), 65536u);
   EXPECT_EQ(writes[4].size(), size - 2 * 65536);
   EXPECT_EQ(writes[2] + writes[3] + writes[4], request->GetData().Bytes());
-  // The default fake answers nothing: the read fails once the service has gone.
+  // Nothing comes back: the read fails once the service has gone.
   EXPECT_FALSE(client.Answered);
   EXPECT_EQ(client.ErrorDesc, "ReadFile failed while reading message ID length");
   EXPECT_EQ(client.ErrorCode, 109u);
@@ -102,7 +111,7 @@ TEST(IPCClient, ConnectFailures) {
       {"zero time-out", {}, 0, 0, "IPC client failed with WAIT timeout", 258},
   };
   for (const Case& c : cases) {
-    FakeTransport transport;
+    FakeHost transport;
     transport.openResults = c.opens;
     transport.waitError = c.waitError;
     TIPCClient client;
@@ -115,51 +124,52 @@ TEST(IPCClient, ConnectFailures) {
     EXPECT_EQ(client.ErrorCode, c.code) << c.what;
     EXPECT_FALSE(client.Answered) << c.what;
     EXPECT_FALSE(answer) << c.what;
-    EXPECT_TRUE(transport.records.empty()) << c.what;
+    EXPECT_TRUE(transport.requests.empty()) << c.what;
     EXPECT_EQ(transport.opened.size(), c.timeoutMs ? 1u : 0u) << c.what;
   }
 }
 
+// Each wait is told only the time that is left, and the time-out is wall-clock time.
 TEST(IPCClient, WaitThatKeepsLosingTheInstanceEndsInTimeout) {
-  FakeTransport transport;
+  testing_support::FakeClock clock;
+  FakeHost transport;
   transport.openResults.assign(1000, 231);
+  transport.waitError = 0;
   transport.waitSleepMs = 20;
   TIPCClient client;
   client.SelectServer("ZV");
   MessageRef answer;
-  const int64_t start = platform::WallClockMilliseconds();
   client.Exchange(Request95(), 200, answer);
-  const int64_t took = platform::WallClockMilliseconds() - start;
   EXPECT_EQ(client.ErrorDesc, "IPC client failed with WAIT timeout");
   EXPECT_EQ(client.ErrorCode, 258u);
-  EXPECT_GE(took, 190);
-  EXPECT_LT(took, 1500);
-  ASSERT_GE(transport.waitTimeouts.size(), 2u);
-  EXPECT_LE(transport.waitTimeouts[0], 200u);
-  EXPECT_LT(transport.waitTimeouts.back(), transport.waitTimeouts[0]);  // only what is left
+  EXPECT_EQ(clock.Milliseconds(), 200);
+  EXPECT_EQ(transport.waitTimeouts,
+            (std::vector<uint32_t>{200, 180, 160, 140, 120, 100, 80, 60, 40, 20}));
 }
 
 TEST(IPCClient, WaitThenOpenConnects) {
-  FakeTransport transport;
+  FakeHost transport;
   transport.openResults = {2, 231};
+  transport.waitError = 0;
+  transport.scripts.push_back(Silent());
   TIPCClient client;
   client.SelectServer("ZV");
   MessageRef answer;
   client.Exchange(Request95(), 5000, answer);
-  EXPECT_FALSE(client.Answered);  // the default fake sends nothing back
+  EXPECT_FALSE(client.Answered);
   EXPECT_EQ(transport.opened.size(), 3u);
-  EXPECT_EQ(transport.records.size(), 1u);
+  EXPECT_EQ(transport.requests.size(), 1u);
 }
 
 TEST(IPCClient, AnswersAreAssembledFromAnyPieces) {
   const std::u16string data(70000, u'\u00F6');
   for (size_t piece : {size_t{1}, size_t{3}, size_t{7}, size_t{65535}, size_t{0}}) {
     for (bool moreData : {false, true}) {
-      FakeTransport transport;
-      FakeScript script;
-      script.answer = Answer(data, "ID7");
+      FakeHost transport;
+      Script script;
+      script.raw = Answer(data, "ID7");
       script.piece = piece;
-      script.moreDataErrors = moreData;
+      script.moreData = moreData;
       transport.scripts.push_back(script);
       TIPCClient client;
       client.SelectServer("ZV");
@@ -176,9 +186,9 @@ TEST(IPCClient, AnswersAreAssembledFromAnyPieces) {
 }
 
 TEST(IPCClient, EmptyAnswerCountsAsAnswered) {
-  FakeTransport transport;
-  FakeScript script;
-  script.answer = Frame("", "");
+  FakeHost transport;
+  Script script;
+  script.raw = Frame("", "");
   transport.scripts.push_back(script);
   TIPCClient client;
   client.SelectServer("ZV");
@@ -216,9 +226,9 @@ TEST(IPCClient, HostileAnswersAreNotAnswered) {
       {"zero-byte read in length", LE(0, 8) + LE(0, 3), true, "ReadFile failed while reading message data size", 109, false},
   };
   for (const Case& c : cases) {
-    FakeTransport transport;
-    FakeScript script;
-    script.answer = c.answer;
+    FakeHost transport;
+    Script script;
+    script.raw = c.answer;
     script.zeroReadAtEnd = c.zeroRead;
     script.piece = 5;
     transport.scripts.push_back(script);
@@ -232,23 +242,23 @@ TEST(IPCClient, HostileAnswersAreNotAnswered) {
     ASSERT_TRUE(answer) << c.what;
     EXPECT_EQ(answer->GetData().Size(), c.dataKept ? static_cast<int64_t>(run.size()) : 0) << c.what;
     // The end marker still goes out, and the pipe is closed.
-    EXPECT_EQ(Hex(transport.records[0].writes.back()), "FFFFFFFFFFFFFFFF") << c.what;
-    EXPECT_TRUE(transport.records[0].closed) << c.what;
+    EXPECT_EQ(Hex(transport.requests[0].writes.back()), "FFFFFFFFFFFFFFFF") << c.what;
+    EXPECT_TRUE(transport.requests[0].closed) << c.what;
   }
 }
 
 TEST(IPCClient, ReadsNeverAskForMoreThanIsMissing) {
-  FakeTransport transport;
-  FakeScript script;
+  FakeHost transport;
+  Script script;
   const std::u16string data(40000, u'a');  // a run of 80,020 bytes
-  script.answer = Answer(data, "ID") + "TRAILING BYTES OF A CHATTY SERVICE";
+  script.raw = Answer(data, "ID") + "TRAILING BYTES OF A CHATTY SERVICE";
   transport.scripts.push_back(script);
   TIPCClient client;
   client.SelectServer("ZV");
   MessageRef answer;
   client.Exchange(Request95(), 5000, answer);
   ASSERT_TRUE(client.Answered);
-  const auto& record = transport.records[0];
+  const auto& record = transport.requests[0];
   EXPECT_EQ(record.answerLeft, std::string("TRAILING BYTES OF A CHATTY SERVICE").size());
   std::vector<size_t> expected{8, 2, 8, 65536, 80020 - 65536};
   EXPECT_EQ(record.readAsks, expected);
@@ -259,10 +269,10 @@ TEST(IPCClient, WriteFailuresNameTheirStep) {
                          "WriteFile failed while writing message data size",
                          "WriteFile failed while writing message chunk"};
   for (int failing = 0; failing < 3; ++failing) {
-    FakeTransport transport;
-    FakeScript script;
+    FakeHost transport;
+    Script script;
     script.failWrite = failing;
-    script.answer = Answer(u"x");
+    script.raw = Answer(u"x");
     transport.scripts.push_back(script);
     TIPCClient client;
     client.SelectServer("ZV");
@@ -272,7 +282,7 @@ TEST(IPCClient, WriteFailuresNameTheirStep) {
     EXPECT_EQ(client.ErrorCode, 232u);
     EXPECT_FALSE(client.Answered);
     EXPECT_FALSE(answer) << "no answer when the request did not go out";
-    EXPECT_TRUE(transport.records[0].readAsks.empty());
+    EXPECT_TRUE(transport.requests[0].readAsks.empty());
   }
 }
 

@@ -2,14 +2,14 @@
 
 #include "exchange/message_data.h"
 #include "exchange/string_hash.h"
-#include "fake_pipe.h"
+#include "testing/fake_host.h"
 
 namespace exchange {
 namespace {
 
-using exchange_test::Hex;
-using exchange_test::LE;
-using exchange_test::StringEntry;
+using testing_support::Hex;
+using testing_support::LE;
+using testing_support::StringEntry;
 
 TEST(StringHash, ElfHashOfKnownKeys) {
   TStringHash hash(50);
@@ -127,9 +127,9 @@ TEST(StreamStorage, BrokenReceivedRunsYieldEmptyText) {
       {"name length cut", good + std::string("\x08\x00", 2)},
       {"negative name length", good + LE(0xFFFFFFF0u, 4) + data},
       {"name longer than run", good + LE(0x7FFFFFFF, 4) + std::string("D\0", 2)},
-      {"value length cut", good + LE(8, 4) + exchange_test::Utf16(u"DATA") + std::string("\x0A\x00", 2)},
-      {"negative value length", good + LE(8, 4) + exchange_test::Utf16(u"DATA") + LE(~0ull, 8) + "1"},
-      {"value longer than run", good + LE(8, 4) + exchange_test::Utf16(u"DATA") + LE(1ull << 40, 8) + std::string("1\0", 2)},
+      {"value length cut", good + LE(8, 4) + testing_support::Utf16(u"DATA") + std::string("\x0A\x00", 2)},
+      {"negative value length", good + LE(8, 4) + testing_support::Utf16(u"DATA") + LE(~0ull, 8) + "1"},
+      {"value longer than run", good + LE(8, 4) + testing_support::Utf16(u"DATA") + LE(1ull << 40, 8) + std::string("1\0", 2)},
       {"value cut short", good + data.substr(0, data.size() - 1)},
   };
   for (const Case& c : cases) {
@@ -145,7 +145,7 @@ TEST(StreamStorage, BrokenReceivedRunsYieldEmptyText) {
 
 TEST(StreamStorage, OddNameLengthTakesWholeUnits) {
   TStreamStorage storage;
-  std::string run = LE(9, 4) + exchange_test::Utf16(u"DATA") + "!" + LE(2, 8) + std::string("x\0", 2) + StringEntry(u"B", u"b");
+  std::string run = LE(9, 4) + testing_support::Utf16(u"DATA") + "!" + LE(2, 8) + std::string("x\0", 2) + StringEntry(u"B", u"b");
   storage.Append(run.data(), run.size());
   EXPECT_EQ(storage.GetString(u"DATA"), u"x");
   EXPECT_EQ(storage.GetString(u"B"), u"b");

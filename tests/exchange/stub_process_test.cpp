@@ -6,16 +6,16 @@
 
 #include "exchange/exchange_calls.h"
 #include "exchange/ipc_client.h"
-#include "fake_pipe.h"
+#include "testing/fake_host.h"
 #include "platform/platform.h"
 #include "support/support.h"
 
 namespace exchange {
 namespace {
 
-using exchange_test::Frame;
-using exchange_test::LE;
-using exchange_test::StringEntry;
+using testing_support::Frame;
+using testing_support::LE;
+using testing_support::StringEntry;
 
 std::string StubPath() {
   std::string path = GAEB_STUB;
@@ -110,8 +110,8 @@ TEST(StubProcess, SettingsAndDocumentByteForByte) {
 #endif
   EXPECT_NE(result.out.find(shown), std::string::npos) << result.out;
 
-  const std::string index = LE(10, 4) + exchange_test::Utf16(u"INDEX") + LE(4, 8);
-  const std::string sync = LE(8, 4) + exchange_test::Utf16(u"SYNC") + LE(1, 8) + "\x01";
+  const std::string index = LE(10, 4) + testing_support::Utf16(u"INDEX") + LE(4, 8);
+  const std::string sync = LE(8, 4) + testing_support::Utf16(u"SYNC") + LE(1, 8) + "\x01";
   EXPECT_EQ(support::LoadFileBytes(save + "001.bin"),
             Frame("", StringEntry(u"COMMAND", u"DEFAULTFONT") + index + LE(0xFFFFFFFF, 4) + sync));
   EXPECT_EQ(support::LoadFileBytes(save + "002.bin"),
@@ -171,7 +171,7 @@ TEST(StubProcess, HostileAnswers) {
       {"cut short", LE(0, 8) + LE(run.size() + 100, 8) + run, "ReadFile failed while reading message data"},
   };
   for (const Case& c : cases) {
-    Stub stub(UniqueName("gaeb-hostile"), {"--answer-hex", exchange_test::Hex(c.answer), "--requests",
+    Stub stub(UniqueName("gaeb-hostile"), {"--answer-hex", testing_support::Hex(c.answer), "--requests",
                                            "1", "--max-seconds", "30"});
     ASSERT_TRUE(stub.listening()) << c.what;
     TIPCClient client;

@@ -25,7 +25,7 @@ ImportOutcome RunImport(const std::string& fileName, FakeHost& host) {
     CollectingParser parser(outcome.messages);
     parser.Execute(fileName, "GAEB", document::soSendToHost, 1);
   }
-  outcome.requests = host.requests;
+  outcome.requests.assign(host.requests.begin(), host.requests.end());
   outcome.opens = host.opens;
   for (const Request& r : host.requests) {
     if (r.command() == "OUTDATA") {

@@ -1,6 +1,7 @@
-// An in-process exchange service behind the client's pipe transport: it reads each request,
-// answers settings by name, and records what it was sent. Scripted raw answers and faults
-// let a test (or a fuzzer) feed the client any bytes without a real service.
+// The exchange service in-process, behind the client's pipe transport: it reads each request,
+// answers settings by name from a table, and records what it was sent. Each connection can be
+// scripted (raw bytes, piece size, faults), each open and wait can fail, so a test (or a fuzzer)
+// can feed the client any bytes and any failure without a real service.
 #pragma once
 
 #include <algorithm>
@@ -15,59 +16,24 @@
 
 #include "platform/platform.h"
 #include "platform/test_hooks.h"
+#include "testing/wire.h"
 
 namespace testing_support {
 
-inline std::string LE(uint64_t value, int width) {
-  std::string out;
-  for (int i = 0; i < width; ++i) out.push_back(static_cast<char>((value >> (8 * i)) & 0xFF));
-  return out;
-}
-inline uint64_t ReadLE(const std::string& bytes, size_t at, int width) {
-  uint64_t v = 0;
-  for (int i = width - 1; i >= 0; --i) v = (v << 8) | static_cast<unsigned char>(bytes[at + i]);
-  return v;
-}
-
-// The string entries of a well-formed run (names and values as UTF-16 code units).
-inline std::map<std::u16string, std::u16string> DecodeRun(const std::string& run) {
-  std::map<std::u16string, std::u16string> values;
-  size_t pos = 0;
-  while (pos + 4 <= run.size()) {
-    size_t n = static_cast<size_t>(ReadLE(run, pos, 4));
-    pos += 4;
-    if (n > run.size() - pos) break;
-    std::u16string name;
-    for (size_t i = 0; i + 1 < n; i += 2) name.push_back(static_cast<char16_t>(ReadLE(run, pos + i, 2)));
-    pos += n;
-    if (pos + 8 > run.size()) break;
-    size_t v = static_cast<size_t>(ReadLE(run, pos, 8));
-    pos += 8;
-    if (v > run.size() - pos) break;
-    std::u16string value;
-    for (size_t i = 0; i + 1 < v; i += 2) value.push_back(static_cast<char16_t>(ReadLE(run, pos + i, 2)));
-    pos += v;
-    values.emplace(name, value);
-  }
-  return values;
-}
-
-inline std::string EncodeUnits(const std::u16string& text) {
-  std::string out;
-  for (char16_t c : text) out += LE(c, 2);
-  return out;
-}
-inline std::string StringEntry(const std::u16string& name, const std::u16string& value) {
-  return LE(name.size() * 2, 4) + EncodeUnits(name) + LE(value.size() * 2, 8) + EncodeUnits(value);
-}
-inline std::string Frame(const std::string& id, const std::string& run) {
-  return LE(id.size(), 8) + id + LE(run.size(), 8) + run;
-}
-
-// One request as the service saw it.
+// One connection as the service saw it.
 struct Request {
-  std::string wire;                                 // every byte the client wrote
-  std::map<std::u16string, std::u16string> values;  // its string entries
+  std::string wire;                                 // the request's bytes
+  std::vector<std::string> writes;                  // each Write call's bytes, the end marker too
+  std::vector<size_t> readAsks;                     // the size each Read asked for
+  std::map<std::u16string, std::u16string> values;  // the request's string entries
+  size_t answerLeft = 0;                            // answer bytes never read
+  bool endMarker = false;                           // the client's 8 bytes FF after the answer
+  bool closed = false;                              // the client closed its end
+  std::string Wire() const {  // every byte written, in order
+    std::string all;
+    for (const auto& w : writes) all += w;
+    return all;
+  }
   std::string command() const { return Narrow(u"COMMAND"); }
   std::string data() const { return Narrow(u"DATA"); }
   // The entry in the system ANSI code page, as the client's caller would see it.
@@ -79,15 +45,16 @@ struct Request {
     auto it = values.find(key);
     return it == values.end() ? std::u16string() : it->second;
   }
-  bool endMarker = false;  // the client's 8 bytes FF after the answer
 };
 
-// What one connection does once the request is in.
+// What one connection does.
 struct Script {
-  std::optional<std::string> raw;  // these bytes instead of an answer (then the pipe closes)
+  std::optional<std::string> raw;  // these bytes instead of an answer from the settings table
   bool closeBeforeAnswer = false;  // the service leaves without answering
   size_t piece = 0;                // largest piece per read; 0: as much as asked
   bool moreData = false;           // every read reports 234 yet delivers its bytes
+  bool zeroReadAtEnd = false;      // a successful read of 0 bytes once the answer is used up
+  int failWrite = -1;              // the n-th write (0-based) fails with 232
   uint32_t answerAfterMs = 0;      // the answer comes this long after the request, by the clock
 };
 
@@ -99,33 +66,48 @@ class FakeHost : public platform::PipeTransport {
   FakeHost& operator=(const FakeHost&) = delete;
 
   std::map<std::string, std::string> settings;  // command -> DATA of the answer (ANSI bytes)
-  std::deque<uint32_t> openErrors;              // the next opens fail with these codes
-  bool busy = false;  // every instance taken: opens fail with 231, waits run out (121)
+  std::deque<uint32_t> openResults;             // each open takes the next: 0 connects
   std::deque<Script> scripts;                   // one per connection; empty: a normal answer
-  std::vector<Request> requests;                // one per connection, in order
+  bool busy = false;  // every instance taken: opens fail with 231, waits run out (121)
+  // What a wait ends with (0: the pipe is free); a service that is gone stays gone.
+  uint32_t waitError = platform::kErrorFileNotFound;
+  uint32_t waitSleepMs = 0;                     // every wait takes this long, by the clock
+  std::vector<std::string> opened;              // the path of every open
+  std::vector<uint32_t> waitTimeouts;           // the time-out of every wait
+  std::deque<Request> requests;                 // one per connection, in order
   int opens = 0, waits = 0;
   size_t answerBytesLeft = 0;                   // bytes of the last answer never read
 
   class Connection : public platform::PipeConnection {
    public:
-    Connection(FakeHost& host, Script script) : host_(host), script_(std::move(script)) {
-      host_.requests.emplace_back();
+    Connection(FakeHost& host, Script script)
+        : host_(host), script_(std::move(script)), request_(host.requests.emplace_back()) {
+      if (script_.raw) request_.answerLeft = script_.raw->size();
     }
+    ~Connection() override { request_.closed = true; }
     bool Write(const void* data, size_t size, size_t* written, uint32_t* error) override {
-      Request& r = host_.requests.back();
-      if (answered_) {
-        r.endMarker = size == 8 && std::string(static_cast<const char*>(data), 8) == std::string(8, '\xFF');
-      } else {
-        r.wire.append(static_cast<const char*>(data), size);
+      if (static_cast<int>(request_.writes.size()) == script_.failWrite) {
+        request_.writes.emplace_back();
+        *written = 0;
+        *error = platform::kErrorNoData;
+        return false;
       }
-      (void)error;
+      const std::string bytes(static_cast<const char*>(data), size);
+      request_.writes.push_back(bytes);
+      if (answered_) {
+        request_.endMarker = bytes == std::string(8, '\xFF');
+      } else {
+        request_.wire += bytes;
+      }
       *written = size;
       return true;
     }
     bool Read(void* buffer, size_t size, size_t* read, uint32_t* error) override {
+      request_.readAsks.push_back(size);
       if (!answered_) Answer();
       *read = 0;
       if (pending_.empty()) {
+        if (script_.zeroReadAtEnd) return true;
         *error = platform::kErrorBrokenPipe;
         return false;
       }
@@ -133,7 +115,7 @@ class FakeHost : public platform::PipeTransport {
       if (script_.piece) n = std::min(n, script_.piece);
       std::memcpy(buffer, pending_.data(), n);
       pending_.erase(0, n);
-      host_.answerBytesLeft = pending_.size();
+      request_.answerLeft = host_.answerBytesLeft = pending_.size();
       *read = n;
       if (script_.moreData) {
         *error = platform::kErrorMoreData;
@@ -146,13 +128,13 @@ class FakeHost : public platform::PipeTransport {
     void Answer() {
       answered_ = true;
       if (script_.answerAfterMs) platform::Sleep(script_.answerAfterMs);
-      Request& r = host_.requests.back();
-      if (r.wire.size() >= 16) {
-        size_t idLength = static_cast<size_t>(ReadLE(r.wire, 0, 8));
-        if (idLength <= r.wire.size() - 16) {
-          size_t d = static_cast<size_t>(ReadLE(r.wire, 8 + idLength, 8));
+      const std::string& w = request_.wire;
+      if (w.size() >= 16) {
+        size_t idLength = static_cast<size_t>(ReadLE(w, 0, 8));
+        if (idLength <= w.size() - 16) {
+          size_t d = static_cast<size_t>(ReadLE(w, 8 + idLength, 8));
           size_t at = 16 + idLength;
-          if (d <= r.wire.size() - at) r.values = DecodeRun(r.wire.substr(at, d));
+          if (d <= w.size() - at) request_.values = DecodeRun(w.substr(at, d));
         }
       }
       if (script_.closeBeforeAnswer) return;
@@ -160,30 +142,36 @@ class FakeHost : public platform::PipeTransport {
         pending_ = *script_.raw;
       } else {
         std::string run;
-        auto it = host_.settings.find(r.command());
+        auto it = host_.settings.find(request_.command());
         if (it != host_.settings.end()) {
           run = StringEntry(u"DATA", platform::AnsiToWide(it->second));
         }
         pending_ = Frame("", run);
       }
-      host_.answerBytesLeft = pending_.size();
+      request_.answerLeft = host_.answerBytesLeft = pending_.size();
     }
 
     FakeHost& host_;
     Script script_;
+    Request& request_;
     bool answered_ = false;
     std::string pending_;
   };
 
-  std::unique_ptr<platform::PipeConnection> Open(const std::string&, uint32_t* error) override {
+  std::unique_ptr<platform::PipeConnection> Open(const std::string& path, uint32_t* error) override {
     ++opens;
+    opened.push_back(path);
     if (busy) {
       *error = platform::kErrorPipeBusy;
       return nullptr;
     }
-    if (!openErrors.empty()) {
-      *error = openErrors.front();
-      openErrors.pop_front();
+    uint32_t result = 0;
+    if (!openResults.empty()) {
+      result = openResults.front();
+      openResults.pop_front();
+    }
+    if (result != 0) {
+      *error = result;
       return nullptr;
     }
     Script script;
@@ -195,14 +183,18 @@ class FakeHost : public platform::PipeTransport {
   }
   bool Wait(const std::string&, uint32_t timeoutMs, uint32_t* error) override {
     ++waits;
+    waitTimeouts.push_back(timeoutMs);
     if (busy) {
       platform::Sleep(timeoutMs);  // the wait runs out on whatever clock is installed
       *error = platform::kErrorSemTimeout;
       return false;
     }
-    // A service that is gone stays gone: the client must give up at once.
-    *error = platform::kErrorFileNotFound;
-    return false;
+    if (waitSleepMs) platform::Sleep(waitSleepMs);
+    if (waitError) {
+      *error = waitError;
+      return false;
+    }
+    return true;
   }
 
   // The DATA of every OUTDATA request, in order.
