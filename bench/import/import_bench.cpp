@@ -9,7 +9,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "document/json_import.h"
@@ -19,6 +18,7 @@
 #include "platform/platform.h"
 #include "richtext/rtf_plain.h"
 #include "support/support.h"
+#include "testing/stub_process.h"
 
 namespace {
 
@@ -195,17 +195,10 @@ void BM_ProcessToDelivery(benchmark::State& state) {
   }
   constexpr int kRuns = 31;
   const std::string pipe = "gaeb-bench-start";
-  std::thread stub([&] {
-    platform::RunProcess(GAEB_STUB, {"--pipe", pipe, "--setting", "TAXH=19", "--requests",
-                                     std::to_string(kRuns * 3), "--max-seconds", "120"});
-  });
-  const std::string location = support::TempSubFolder("") + "ZVX-EXCHANGELOCALSERVICE.TXT";
-  for (int i = 0; i < 500; ++i) {
-    std::vector<std::string> lines;
-    support::LoadLinesWithRetry(lines, location);
-    if (!lines.empty() && lines[0] == pipe) break;
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
+  testing_support::StubProcess stub(GAEB_STUB,
+                                    {"--pipe", pipe, "--setting", "TAXH=19", "--requests",
+                                     std::to_string(kRuns * 3), "--max-seconds", "120"},
+                                    pipe);
   // The host starts the importer without heap settings: a GLIBC_TUNABLES given to this benchmark
   // would make the importer leave its heap alone, and its own set-up belongs to the time measured.
   const char* inherited = std::getenv("GLIBC_TUNABLES");
@@ -220,7 +213,7 @@ void BM_ProcessToDelivery(benchmark::State& state) {
     }
   }
   if (inherited) ::setenv("GLIBC_TUNABLES", tunables.c_str(), 1);
-  stub.join();
+  stub.Finish();
   std::sort(ms.begin(), ms.end());
   state.counters["median_ms"] = ms[ms.size() / 2];
   state.counters["min_ms"] = ms.front();

@@ -9,6 +9,7 @@
 
 #include "exchange/exchange_calls.h"
 #include "support/support.h"
+#include "testing/stub_process.h"
 #include "testing/test_files.h"
 
 namespace e2e {
@@ -18,15 +19,9 @@ namespace {
 std::atomic<int> g_counter{0};
 }  // namespace
 
-std::string LocationFile() {
-  return support::TempSubFolder("") + "ZVX-EXCHANGELOCALSERVICE.TXT";
-}
+std::string LocationFile() { return testing_support::ServiceLocationFile(); }
 
-std::string Program(const char* path) {
-  std::string p = path;
-  if (platform::PathDelimiter() == '\\' && !p.empty() && p[0] == '/') p = "Z:" + p;
-  return p;
-}
+std::string Program(const char* path) { return testing_support::ProgramPath(path); }
 
 std::string Fixture(const std::string& name) { return Program(GAEB_FIXTURES) + "/gaeb/" + name; }
 
@@ -50,16 +45,8 @@ StubSession::StubSession(const StubSetup& setup) : endRequest_(setup.endRequest)
     args.push_back(s);
   }
   args.insert(args.end(), setup.faults.begin(), setup.faults.end());
-  thread_ = std::thread([this, args] { result_ = platform::RunProcess(Program(GAEB_STUB), args); });
-  for (int i = 0; i < 1000 && !listening_; ++i) {
-    std::vector<std::string> lines;
-    try {
-      support::LoadLinesWithRetry(lines, LocationFile());
-    } catch (...) {
-    }
-    listening_ = !lines.empty() && lines[0] == pipe_;
-    if (!listening_) std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
+  stub_ = std::make_unique<testing_support::StubProcess>(GAEB_STUB, args, pipe_);
+  listening_ = stub_->listening();
 }
 
 StubSession::~StubSession() {
@@ -74,15 +61,15 @@ Received StubSession::Finish() {
     finished_ = true;
     std::string value;
     if (listening_ && endRequest_) exchange::ReadIPCValueSync("E2E-END", false, "", value);
-    thread_.join();
   }
-  r.stubOutput = result_.out;
-  r.stubErrors = result_.err;
-  std::istringstream errors(result_.err);
+  const platform::ProcessResult& result = stub_->Finish();
+  r.stubOutput = result.out;
+  r.stubErrors = result.err;
+  std::istringstream errors(result.err);
   for (std::string line; std::getline(errors, line);) {
     if (line.rfind("refused connection", 0) == 0) ++r.refused;
   }
-  std::istringstream lines(result_.out);
+  std::istringstream lines(result.out);
   for (std::string line; std::getline(lines, line);) {
     const size_t c = line.find("command=");
     if (line.rfind("request", 0) != 0 || c == std::string::npos) continue;

@@ -1,11 +1,12 @@
 // One run of the stand-in exchange service beside the test, and the importer runs against it.
 #pragma once
 
+#include <memory>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "platform/platform.h"
+#include "testing/stub_process.h"
 
 namespace e2e {
 
@@ -47,8 +48,7 @@ class StubSession {
  private:
   std::string pipe_;
   std::string saveDir_;
-  std::thread thread_;
-  platform::ProcessResult result_;
+  std::unique_ptr<testing_support::StubProcess> stub_;
   bool listening_ = false;
   bool finished_ = false;
   bool endRequest_ = true;

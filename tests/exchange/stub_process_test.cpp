@@ -6,9 +6,10 @@
 
 #include "exchange/exchange_calls.h"
 #include "exchange/ipc_client.h"
-#include "testing/fake_host.h"
 #include "platform/platform.h"
 #include "support/support.h"
+#include "testing/fake_host.h"
+#include "testing/stub_process.h"
 
 namespace exchange {
 namespace {
@@ -17,19 +18,9 @@ using testing_support::Frame;
 using testing_support::LE;
 using testing_support::StringEntry;
 
-std::string StubPath() {
-  std::string path = GAEB_STUB;
-#ifdef _WIN32
-  // Wine sees the build tree on drive Z:.
-  for (char& c : path) {
-    if (c == '/') c = '\\';
-  }
-  path = "Z:" + path;
-#endif
-  return path;
-}
+std::string StubPath() { return testing_support::ProgramPath(GAEB_STUB); }
 
-std::string LocationPath() { return support::TempSubFolder("") + kServiceLocationFile; }
+std::string LocationPath() { return testing_support::ServiceLocationFile(); }
 
 std::string UniqueName(const std::string& stem) {
   static int counter = 0;
@@ -43,26 +34,17 @@ std::string FirstLine(const std::string& path) {
   return lines.empty() ? "" : lines[0];
 }
 
-// Runs the stub in the background and waits until it listens.
-class Stub {
+// Runs the stub in the background on `pipe` and waits until it listens.
+class Stub : public testing_support::StubProcess {
  public:
-  Stub(const std::string& pipe, std::vector<std::string> args) : pipe_(pipe) {
-    platform::WriteWholeFileExclusive(LocationPath(), "");
-    args.insert(args.begin(), {"--pipe", pipe});
-    done_ = std::async(std::launch::async, [args] { return platform::RunProcess(StubPath(), args); });
-    for (int i = 0; i < 300 && FirstLine(LocationPath()) != pipe; ++i) {
-      if (done_.wait_for(std::chrono::milliseconds(0)) == std::future_status::ready) break;
-      platform::Sleep(20);
-    }
-    listening_ = FirstLine(LocationPath()) == pipe;
-  }
-  bool listening() const { return listening_; }
-  platform::ProcessResult Finish() { return done_.get(); }
+  Stub(const std::string& pipe, std::vector<std::string> args)
+      : StubProcess(GAEB_STUB, WithPipe(pipe, std::move(args)), pipe) {}
 
  private:
-  std::string pipe_;
-  std::future<platform::ProcessResult> done_;
-  bool listening_ = false;
+  static std::vector<std::string> WithPipe(const std::string& pipe, std::vector<std::string> args) {
+    args.insert(args.begin(), {"--pipe", pipe});
+    return args;
+  }
 };
 
 std::vector<std::string> Lines(const std::string& text) { return support::SplitLines(text); }
