@@ -2,13 +2,12 @@
 if(CMAKE_CROSSCOMPILING)
   set(gtest_force_shared_crt OFF CACHE BOOL "" FORCE)
   set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
-  set(BUILD_GMOCK ON CACHE BOOL "" FORCE)
+  set(BUILD_GMOCK OFF CACHE BOOL "" FORCE)
   add_subdirectory(/usr/src/googletest ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL)
   # Newer GoogleTest sources define these aliases themselves.
   if(NOT TARGET GTest::gtest)
     add_library(GTest::gtest ALIAS gtest)
     add_library(GTest::gtest_main ALIAS gtest_main)
-    add_library(GTest::gmock ALIAS gmock)
   endif()
 else()
   find_package(GTest REQUIRED)
@@ -18,7 +17,7 @@ endif()
 function(gaeb_test name)
   cmake_parse_arguments(A "" "" "SOURCES;DEPS;LABELS;ENV" ${ARGN})
   add_executable(${name} ${A_SOURCES})
-  target_link_libraries(${name} PRIVATE gaeb_options ${A_DEPS} gaeb_testing GTest::gtest_main GTest::gmock)
+  target_link_libraries(${name} PRIVATE gaeb_options ${A_DEPS} gaeb_testing GTest::gtest_main)
   target_compile_definitions(${name} PRIVATE
     GAEB_FIXTURES="${PROJECT_SOURCE_DIR}/tests/fixtures"
     GAEB_CORPUS="${PROJECT_SOURCE_DIR}/../shared/corpus")

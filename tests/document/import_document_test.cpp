@@ -9,6 +9,7 @@
 #include "platform/platform.h"
 #include "support/support.h"
 #include "testing/test_files.h"
+#include "testing/assertions.h"
 
 namespace document {
 namespace {
@@ -131,12 +132,7 @@ TEST_F(ImportDocumentTest, FailedSavesLeaveNoDocument) {
     TJSONImport import(c.dpPath, c.folder);
     import.SetDescription("GAEB");
     std::string text;
-    try {
-      import.Save("", soSaveFile | soSendToHost, text);
-      ADD_FAILURE() << "no error for " << c.message;
-    } catch (const std::exception& e) {
-      EXPECT_STREQ(e.what(), c.message);
-    }
+    EXPECT_THROW_MSG(import.Save("", soSaveFile | soSendToHost, text), std::exception, c.message);
     EXPECT_FALSE(TJSON::HasDocument()) << c.message;
   }
 }

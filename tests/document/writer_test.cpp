@@ -14,6 +14,7 @@
 #include "testing/fake_clock.h"
 #include "testing/memory_files.h"
 #include "testing/test_files.h"
+#include "testing/assertions.h"
 
 namespace document {
 namespace {
@@ -311,12 +312,8 @@ TEST(WriterRetries, HeldFileIsTriedFiveTimesThenGivenUpSilently) {
 
 TEST_F(WriterFileTest, BareFileNameRaisesTheFolderError) {
   TZVSONList list;
-  try {
-    WriteToFile(&list, "doc.json");
-    FAIL() << "no error";
-  } catch (const support::EInOutError& e) {
-    EXPECT_STREQ(e.what(), "Verzeichnis kann nicht erstellt werden");
-  }
+  EXPECT_THROW_MSG(WriteToFile(&list, "doc.json"), support::EInOutError,
+                   "Verzeichnis kann nicht erstellt werden");
 }
 
 }  // namespace

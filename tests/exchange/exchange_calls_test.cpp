@@ -6,6 +6,7 @@
 #include "exchange/message_data.h"
 #include "testing/fake_host.h"
 #include "support/support.h"
+#include "testing/assertions.h"
 
 namespace exchange {
 namespace {
@@ -169,26 +170,13 @@ TEST_F(ExchangeCalls, RaisingCallersGetTheServiceText) {
   transport.openResults.assign(10, 2);
   transport.waitError = 2;
   std::string value;
-  try {
-    ReadIPCValueSync("TAXH", true, "", value);
-    FAIL();
-  } catch (const TIPCClientException& e) {
-    EXPECT_STREQ(e.what(),
-                 "Named Pipe Error [ReadIPCValueSync]\r\nErrorDesc: WaitNamedPipe failed while "
-                 "wating for the pipe\r\nComputerName: .\r\nServerName: ZVService");
-  }
-  try {
-    WriteIPCValueSync("{}", 11, true, "OUTDATA", value);
-    FAIL();
-  } catch (const TIPCClientException& e) {
-    EXPECT_STREQ(e.what(), "WriteIPCValueSync: Der Server ZVService antwortet nicht");
-  }
-  try {
-    WriteIPCValueASync("{}", 11, true, "OUTDATA");
-    FAIL();
-  } catch (const TIPCClientException& e) {
-    EXPECT_STREQ(e.what(), "WriteIPCValueASync: Der Server ZVService antwortet nicht");
-  }
+  EXPECT_THROW_MSG(ReadIPCValueSync("TAXH", true, "", value), TIPCClientException,
+                   "Named Pipe Error [ReadIPCValueSync]\r\nErrorDesc: WaitNamedPipe failed while "
+                   "wating for the pipe\r\nComputerName: .\r\nServerName: ZVService");
+  EXPECT_THROW_MSG(WriteIPCValueSync("{}", 11, true, "OUTDATA", value), TIPCClientException,
+                   "WriteIPCValueSync: Der Server ZVService antwortet nicht");
+  EXPECT_THROW_MSG(WriteIPCValueASync("{}", 11, true, "OUTDATA"), TIPCClientException,
+                   "WriteIPCValueASync: Der Server ZVService antwortet nicht");
   EXPECT_EQ(transport.opened.size(), 3u) << "one attempt each";
 }
 

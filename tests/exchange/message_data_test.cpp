@@ -3,6 +3,7 @@
 #include "exchange/message_data.h"
 #include "exchange/string_hash.h"
 #include "testing/fake_host.h"
+#include "testing/assertions.h"
 
 namespace exchange {
 namespace {
@@ -67,12 +68,8 @@ TEST(StreamStorage, EntryLayouts) {
 TEST(StreamStorage, SecondEntryOfANameIsRefusedAndNothingAppended) {
   TStreamStorage storage;
   storage.PutInteger(u"INDEX", 3);
-  try {
-    storage.PutInteger(u"INDEX", 5);
-    FAIL() << "no exception";
-  } catch (const std::runtime_error& e) {
-    EXPECT_STREQ(e.what(), "Value with name \"INDEX\" already exists");
-  }
+  EXPECT_THROW_MSG(storage.PutInteger(u"INDEX", 5), std::runtime_error,
+                   "Value with name \"INDEX\" already exists");
   EXPECT_THROW(storage.PutString(u"INDEX", u"x"), std::runtime_error);
   EXPECT_EQ(storage.Size(), 26);
 }

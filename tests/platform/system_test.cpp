@@ -3,6 +3,7 @@
 #include <stdexcept>
 
 #include "platform/platform.h"
+#include "testing/assertions.h"
 
 namespace {
 
@@ -48,12 +49,7 @@ TEST(MessageWindow, AnExceptionInTheHandlerLeavesRun) {
     if (message == platform::kWmUser + 1) throw std::runtime_error("Fehler im Handler");
   });
   window.Post(platform::kWmUser + 1);
-  try {
-    window.Run();
-    FAIL() << "no exception";
-  } catch (const std::runtime_error& e) {
-    EXPECT_STREQ(e.what(), "Fehler im Handler");
-  }
+  EXPECT_THROW_MSG(window.Run(), std::runtime_error, "Fehler im Handler");
 }
 
 TEST(MessageBox, GoesToStandardErrorAsCaptionAndText) {

@@ -14,6 +14,7 @@
 #include "testing/fake_clock.h"
 #include "testing/memory_files.h"
 #include "testing/test_files.h"
+#include "testing/assertions.h"
 
 namespace robust {
 namespace {
@@ -95,13 +96,10 @@ TEST(ServiceFaults, LocationFileHeldByAnotherProcess) {
       EXPECT_EQ(system.clock.Pauses(), std::vector<uint32_t>(c.heldOpens, 100));
     } else {
       // The failure leaves the import for the program's own message box.
-      try {
-        system.Run();
-        ADD_FAILURE() << "no exception";
-      } catch (const support::EInOutError& e) {
-        EXPECT_EQ(e.ErrorCode, 32);
-        EXPECT_NE(std::string(e.what()).find(exchange::kServiceLocationFile), std::string::npos);
-      }
+      auto e = testing_support::Thrown<support::EInOutError>([&] { system.Run(); });
+      ASSERT_TRUE(e);
+      EXPECT_EQ(e->ErrorCode, 32);
+      EXPECT_NE(std::string(e->what()).find(exchange::kServiceLocationFile), std::string::npos);
       EXPECT_TRUE(system.host.requests.empty());
       EXPECT_EQ(system.files.Opens(system.location), 100);
       EXPECT_EQ(system.clock.Pauses(), std::vector<uint32_t>(99, 100));

@@ -6,10 +6,12 @@
 #include "testing/memory_files.h"
 #include "testing/scratch_folder.h"
 #include "support/support.h"
+#include "testing/assertions.h"
 
 namespace {
 
 using testing_support::ScratchFolder;
+using testing_support::Thrown;
 
 const char kDelim = platform::PathDelimiter();
 std::string D(std::string s) {  // "/" in a literal stands for the platform delimiter
@@ -53,13 +55,10 @@ TEST(Presence, FileHeldExclusivelyElsewhereIsPresentButUnreadable) {
   EXPECT_TRUE(support::FileIsPresent(file));
   std::string bytes;
   EXPECT_EQ(platform::ReadWholeFile(file, bytes), platform::kErrorSharingViolation);
-  try {
-    support::LoadFileBytes(file);
-    FAIL() << "no exception";
-  } catch (const support::EInOutError& e) {
-    EXPECT_EQ(e.ErrorCode, 32);
-    EXPECT_NE(std::string(e.what()).find(file), std::string::npos);
-  }
+  auto e = Thrown<support::EInOutError>([&] { support::LoadFileBytes(file); });
+  ASSERT_TRUE(e);
+  EXPECT_EQ(e->ErrorCode, 32);
+  EXPECT_NE(std::string(e->what()).find(file), std::string::npos);
 }
 
 TEST(Paths, AddAndStripBackslash) {
@@ -110,13 +109,11 @@ TEST(MakeFolderPath, FailuresAreFalseOrTheInOutError) {
 #endif
   // Empty, and a relative name whose parent runs out: the recursion reaches an empty path.
   for (std::string bad : {std::string(), std::string("no_delimiter_zz9")}) {
-    try {
-      support::MakeFolderPath(bad);
-      FAIL() << "no exception for '" << bad << "'";
-    } catch (const support::EInOutError& e) {
-      EXPECT_STREQ(e.what(), "Verzeichnis kann nicht erstellt werden");
-      EXPECT_EQ(e.ErrorCode, 3);
-    }
+    SCOPED_TRACE("'" + bad + "'");
+    auto e = Thrown<support::EInOutError>([&] { support::MakeFolderPath(bad); });
+    ASSERT_TRUE(e);
+    EXPECT_STREQ(e->what(), "Verzeichnis kann nicht erstellt werden");
+    EXPECT_EQ(e->ErrorCode, 3);
   }
 }
 
@@ -190,12 +187,8 @@ TEST(LoadLinesWithRetry, RetriesAHeldFileAHundredTimes) {
     files.Hold(file, c.heldOpens);
     std::vector<std::string> lines = {"old"};
     if (c.fails) {
-      try {
-        support::LoadLinesWithRetry(lines, file);
-        ADD_FAILURE() << "no exception";
-      } catch (const support::EInOutError& e) {
-        EXPECT_EQ(e.ErrorCode, 32);
-      }
+      auto e = Thrown<support::EInOutError>([&] { support::LoadLinesWithRetry(lines, file); });
+      EXPECT_TRUE(e && e->ErrorCode == 32);
       EXPECT_EQ(lines, std::vector<std::string>{"old"});
     } else {
       support::LoadLinesWithRetry(lines, file);
@@ -211,17 +204,9 @@ TEST(LoadFileBytes, KeepsEveryByteAndNamesTheMissingFile) {
   std::string all;
   for (int c = 0; c < 256; ++c) all.push_back(static_cast<char>(c));
   EXPECT_EQ(support::LoadFileBytes(dir.Write("all.bin", all)), all);
-  try {
-    support::LoadFileBytes(dir / "none.txt");
-    FAIL() << "no exception";
-  } catch (const support::EInOutError& e) {
-    EXPECT_EQ(e.ErrorCode, 2);
-  }
-  try {
-    support::LoadFileBytes(dir / "none/none.txt");
-    FAIL() << "no exception";
-  } catch (const support::EInOutError& e) {
-    EXPECT_EQ(e.ErrorCode, 3);
+  for (const auto& [name, code] : {std::pair{"none.txt", 2}, std::pair{"none/none.txt", 3}}) {
+    auto e = Thrown<support::EInOutError>([&] { support::LoadFileBytes(dir / name); });
+    EXPECT_TRUE(e && e->ErrorCode == code) << name;
   }
 }
 
