@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <fstream>
 #include <string>
 
@@ -8,8 +7,9 @@
 #include "document/json_import.h"
 #include "platform/platform.h"
 #include "support/support.h"
-#include "testing/test_files.h"
 #include "testing/assertions.h"
+#include "testing/scratch_folder.h"
+#include "testing/test_files.h"
 
 namespace document {
 namespace {
@@ -17,15 +17,9 @@ namespace {
 class ImportDocumentTest : public ::testing::Test {
  protected:
   void SetUp() override { TJSON::Discard(); }
-  void TearDown() override {
-    TJSON::Discard();
-    if (!root_.empty()) std::filesystem::remove_all(root_);
-  }
-  std::string TempRoot() {
-    root_ = platform::TempFolder() + "gaeb-import-test-" +
-            std::to_string(platform::WallClockMilliseconds());
-    return root_;
-  }
+  void TearDown() override { TJSON::Discard(); }
+  // A fresh folder, without the delimiter at its end.
+  std::string TempRoot() { return scratch_.path().substr(0, scratch_.path().size() - 1); }
   static void WriteFlags() {
     TJSON::SetFlag(kSectionOrder, "NettoPrices", true);
     TJSON::SetFlag(kSectionOrder, "TaxImport", false);
@@ -38,7 +32,7 @@ class ImportDocumentTest : public ::testing::Test {
     TJSON::Serialize("", soSendToHost, text);
     return text;
   }
-  std::string root_;
+  testing_support::ScratchFolder scratch_{"import"};
 };
 
 TEST_F(ImportDocumentTest, WorkedExampleOfAGaebRun) {

@@ -1,8 +1,6 @@
 #include <gtest/gtest.h>
 
 #include <clocale>
-#include <filesystem>
-#include <fstream>
 #include <random>
 #include <sstream>
 #include <string>
@@ -11,10 +9,11 @@
 #include "document/zvjson.h"
 #include "platform/platform.h"
 #include "support/support.h"
+#include "testing/assertions.h"
 #include "testing/fake_clock.h"
 #include "testing/memory_files.h"
+#include "testing/scratch_folder.h"
 #include "testing/test_files.h"
-#include "testing/assertions.h"
 
 namespace document {
 namespace {
@@ -260,15 +259,9 @@ TEST(Writer, StreamAppendsAndIgnoresMissingParts) {
 
 class WriterFileTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    const std::string d(1, platform::PathDelimiter());
-    root_ = platform::TempFolder() + "gaeb-document-test-" +
-            std::to_string(platform::WallClockMilliseconds()) + d;
-    path_ = root_ + "a" + d + "b" + d + "doc.json";
-  }
-  void TearDown() override { std::filesystem::remove_all(root_); }
   static std::string Read(const std::string& path) { return testing_support::ReadBytes(path); }
-  std::string root_, path_;
+  testing_support::ScratchFolder scratch_{"document"};
+  std::string path_ = scratch_ / "a/b/doc.json";
 };
 
 TEST_F(WriterFileTest, CreatesTheFolderAndReplacesTheFile) {

@@ -4,9 +4,9 @@
 
 #include "exchange/exchange_calls.h"
 #include "exchange/message_data.h"
-#include "testing/fake_host.h"
 #include "support/support.h"
 #include "testing/assertions.h"
+#include "testing/fake_host.h"
 
 namespace exchange {
 namespace {

@@ -2,8 +2,8 @@
 
 #include "exchange/message_data.h"
 #include "exchange/string_hash.h"
-#include "testing/fake_host.h"
 #include "testing/assertions.h"
+#include "testing/fake_host.h"
 
 namespace exchange {
 namespace {

@@ -8,8 +8,8 @@
 #include <iterator>
 #include <stdexcept>
 
-#include "testing/test_text.h"
 #include "testing/test_files.h"
+#include "testing/test_text.h"
 
 #ifdef _WIN32
 #include <windows.h>

@@ -1,9 +1,9 @@
 // Hostile or careless input: bounded time and memory, nothing lost or reordered, no file access.
 #include <gtest/gtest.h>
 
-#include "testing/test_text.h"
 #include "flatten.h"
 #include "richtext/rtf_builder.h"
+#include "testing/test_text.h"
 
 namespace richtext::testing {
 namespace {

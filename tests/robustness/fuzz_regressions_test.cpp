@@ -5,12 +5,12 @@
 #include <string>
 #include <vector>
 
-#include "testing/test_text.h"
-#include "testing/scratch_folder.h"
 #include "exchange/stream_storage.h"
 #include "exchange/string_hash.h"
 #include "import_run.h"
 #include "richtext/rtf_plain.h"
+#include "testing/scratch_folder.h"
+#include "testing/test_text.h"
 
 namespace robust {
 namespace {

@@ -9,13 +9,13 @@
 #include <string>
 #include <vector>
 
-#include "testing/test_text.h"
-#include "testing/json_check.h"
-#include "testing/memory_files.h"
 #include "import_run.h"
 #include "platform/platform.h"
 #include "richtext/rtf_plain.h"
+#include "testing/json_check.h"
+#include "testing/memory_files.h"
 #include "testing/test_files.h"
+#include "testing/test_text.h"
 
 namespace robust {
 namespace {

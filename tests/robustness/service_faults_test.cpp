@@ -8,13 +8,13 @@
 #include <vector>
 
 #include "exchange/exchange_calls.h"
-#include "testing/fake_host.h"
 #include "import_run.h"
 #include "support/support.h"
+#include "testing/assertions.h"
 #include "testing/fake_clock.h"
+#include "testing/fake_host.h"
 #include "testing/memory_files.h"
 #include "testing/test_files.h"
-#include "testing/assertions.h"
 
 namespace robust {
 namespace {

@@ -13,9 +13,9 @@
 #include <sstream>
 #include <string>
 
+#include "import_run.h"
 #include "testing/json_check.h"
 #include "testing/scratch_folder.h"
-#include "import_run.h"
 #include "testing/test_files.h"
 
 #if defined(__SANITIZE_ADDRESS__)

@@ -2,11 +2,11 @@
 
 
 #include "platform/platform.h"
+#include "support/support.h"
+#include "testing/assertions.h"
 #include "testing/fake_clock.h"
 #include "testing/memory_files.h"
 #include "testing/scratch_folder.h"
-#include "support/support.h"
-#include "testing/assertions.h"
 
 namespace {
 
