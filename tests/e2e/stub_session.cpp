@@ -33,8 +33,7 @@ StubSession::StubSession(const std::vector<std::string>& settings, int requests)
 StubSession::StubSession(const StubSetup& setup) : endRequest_(setup.endRequest) {
   const auto now = std::chrono::steady_clock::now().time_since_epoch().count();
   pipe_ = "gaeb-e2e-" + std::to_string(now % 1000000007) + "-" + std::to_string(++g_counter);
-  saveDir_ = (fs::temp_directory_path() / pipe_).string();
-  fs::create_directories(saveDir_);
+  saveDir_ = save_.path();
   std::vector<std::string> args{"--pipe", pipe_, "--save-dir", saveDir_, "--max-seconds",
                                 std::to_string(setup.maxSeconds)};
   if (setup.requests >= 0) {
@@ -51,8 +50,6 @@ StubSession::StubSession(const StubSetup& setup) : endRequest_(setup.endRequest)
 
 StubSession::~StubSession() {
   if (!finished_) Finish();
-  std::error_code ec;
-  fs::remove_all(saveDir_, ec);
 }
 
 Received StubSession::Finish() {

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/platform.h"
+#include "testing/scratch_folder.h"
 #include "testing/stub_process.h"
 
 namespace e2e {
@@ -47,6 +48,7 @@ class StubSession {
 
  private:
   std::string pipe_;
+  testing_support::ScratchFolder save_{"stub-save"};
   std::string saveDir_;
   std::unique_ptr<testing_support::StubProcess> stub_;
   bool listening_ = false;

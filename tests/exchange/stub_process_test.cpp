@@ -9,6 +9,7 @@
 #include "platform/platform.h"
 #include "support/support.h"
 #include "testing/fake_host.h"
+#include "testing/scratch_folder.h"
 #include "testing/stub_process.h"
 
 namespace exchange {
@@ -58,7 +59,8 @@ MessageRef Request95() {
 }
 
 TEST(StubProcess, SettingsAndDocumentByteForByte) {
-  std::string save = support::TempSubFolder(UniqueName("stub-save"));
+  testing_support::ScratchFolder scratch("stub-save");
+  const std::string save = scratch.path();
   std::string pipe = UniqueName("gaeb-e2e");
   Stub stub(pipe, {"--setting", "DEFAULTFONT=Arial", "--setting", "TAXH=19", "--save-dir", save,
                    "--requests", "3", "--max-seconds", "30", "--table"});
