@@ -8,6 +8,7 @@
 
 #include "exchange/ipc_client.h"
 #include "testing/fake_host.h"
+#include "testing/requests.h"
 
 namespace {
 
@@ -43,12 +44,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   exchange::TIPCClient client;
   client.SelectServer("fuzz");
-  exchange::MessageRef request = exchange::NewMessage();
-  request->GetData().PutString(u"COMMAND", u"TAXH");
-  request->GetData().PutInteger(u"INDEX", -1);
-  request->GetData().PutBoolean(u"SYNC", true);
   exchange::MessageRef reply;
-  client.Exchange(request, 5000, reply);
+  client.Exchange(testing_support::SettingRequest(u"TAXH"), 5000, reply);
 
   const size_t frame = FrameLength(answer);
   if (client.Answered != (frame > 0)) std::abort();

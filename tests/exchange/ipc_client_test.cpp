@@ -3,6 +3,7 @@
 #include "exchange/ipc_client.h"
 #include "testing/fake_clock.h"
 #include "testing/fake_host.h"
+#include "testing/requests.h"
 
 namespace exchange {
 namespace {
@@ -14,13 +15,7 @@ using testing_support::Hex;
 using testing_support::LE;
 using testing_support::StringEntry;
 
-MessageRef Request95() {
-  MessageRef request = NewMessage();
-  request->GetData().PutString(u"COMMAND", u"DEFAULTFONT");
-  request->GetData().PutInteger(u"INDEX", -1);
-  request->GetData().PutBoolean(u"SYNC", true);
-  return request;
-}
+MessageRef Request95() { return testing_support::SettingRequest(u"DEFAULTFONT"); }
 
 std::string Answer(const std::u16string& data, const std::string& id = "") {
   return Frame(id, StringEntry(u"DATA", data));

@@ -11,6 +11,7 @@
 #include "testing/fake_host.h"
 #include "testing/scratch_folder.h"
 #include "testing/stub_process.h"
+#include "testing/requests.h"
 
 namespace exchange {
 namespace {
@@ -50,13 +51,7 @@ class Stub : public testing_support::StubProcess {
 
 std::vector<std::string> Lines(const std::string& text) { return support::SplitLines(text); }
 
-MessageRef Request95() {
-  MessageRef request = NewMessage();
-  request->GetData().PutString(u"COMMAND", u"TAXH");
-  request->GetData().PutInteger(u"INDEX", -1);
-  request->GetData().PutBoolean(u"SYNC", true);
-  return request;
-}
+MessageRef Request95() { return testing_support::SettingRequest(u"TAXH"); }
 
 TEST(StubProcess, SettingsAndDocumentByteForByte) {
   testing_support::ScratchFolder scratch("stub-save");
