@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <fstream>
 #include <string>
 
 #include "document/json_const.h"
@@ -8,6 +7,8 @@
 #include "platform/platform.h"
 #include "support/support.h"
 #include "testing/assertions.h"
+#include "testing/fake_clock.h"
+#include "testing/memory_files.h"
 #include "testing/scratch_folder.h"
 #include "testing/test_files.h"
 
@@ -142,39 +143,31 @@ TEST_F(ImportDocumentTest, PathsGetTheirDelimiter) {
   EXPECT_EQ(path, "unchanged");
 }
 
+// The file is named by the local date and time; a name taken gets [1], [2], ... before .json.
 TEST_F(ImportDocumentTest, SaveNamesTheFileByDateAndAvoidsCollisions) {
+  testing_support::FakeClock clock;
+  testing_support::MemoryFileSystem files;
+  clock.Advance(((1 * 60 + 2) * 60 + 3) * 1000 + 4);  // 11:02:03.004
+  EXPECT_EQ(TJSONImport::DateFileName(""), "13.12.2026 11.02.03.json");
+  EXPECT_EQ(TJSONImport::DateFileName("[3]"), "13.12.2026 11.02.03[3].json");
+
   const std::string d(1, platform::PathDelimiter());
-  const std::string base = TempRoot();
+  const std::string base = files.Path("dp");
   TJSONImport import(base, "prog");
   std::string folder;
   import.ImportFolder(folder);
   EXPECT_EQ(folder, base + d + "uniimport" + d + "files" + d + "prog" + d);
   ASSERT_TRUE(support::FolderIsPresent(support::StripBackslash(folder)));
 
-  const std::string stamp = TJSONImport::DateFileName("");
-  ASSERT_EQ(stamp.size(), 24u);  // dd.mm.yyyy hh.nn.ss.json
-  EXPECT_EQ(stamp.substr(2, 1) + stamp.substr(5, 1) + stamp.substr(10, 1) + stamp.substr(13, 1) +
-                stamp.substr(16, 1) + stamp.substr(19),
-            ".. ...json");
-  EXPECT_EQ(TJSONImport::DateFileName("[3]").substr(19), "[3].json");
-
-  // The clock may pass a second boundary between the names; try until it does not.
-  bool checked = false;
-  for (int attempt = 0; attempt < 5 && !checked; ++attempt) {
-    const std::string now = TJSONImport::DateFileName("");
-    const std::string stem = now.substr(0, 19);
-    std::ofstream(folder + now) << "taken";
-    std::ofstream(folder + stem + "[1].json") << "taken";
-    import.SetDescription("GAEB");
-    std::string text;
-    import.Save("", soSaveFile, text);
-    EXPECT_EQ(text, "");
-    if (TJSONImport::DateFileName("") != now) continue;
-    EXPECT_EQ(Read(folder + stem + "[2].json"), R"({"Order":[{"Parts":[],"Adress":[{}]}],"Description":"GAEB"})");
-    EXPECT_EQ(Read(folder + now), "taken");
-    checked = true;
-  }
-  EXPECT_TRUE(checked);
+  files.Put(folder + "13.12.2026 11.02.03.json", "taken");
+  files.Put(folder + "13.12.2026 11.02.03[1].json", "taken");
+  import.SetDescription("GAEB");
+  std::string text;
+  import.Save("", soSaveFile, text);
+  EXPECT_EQ(text, "");
+  EXPECT_EQ(files.Contents(folder + "13.12.2026 11.02.03[2].json"),
+            R"({"Order":[{"Parts":[],"Adress":[{}]}],"Description":"GAEB"})");
+  EXPECT_EQ(files.Contents(folder + "13.12.2026 11.02.03.json"), "taken");
   EXPECT_FALSE(TJSON::HasDocument());
 }
 
