@@ -6,6 +6,7 @@
 #include "exchange/message_data.h"
 #include "support/support.h"
 #include "testing/assertions.h"
+#include "testing/fake_clock.h"
 #include "testing/fake_host.h"
 
 namespace exchange {
@@ -83,12 +84,12 @@ TEST_F(ExchangeCalls, EmptyDataNeitherReadsTheFileNorOpensAPipe) {
   FakeHost transport;
   platform::FileHold hold(LocationPath(), true);
   ASSERT_TRUE(hold.ok());
-  const int64_t start = platform::WallClockMilliseconds();
+  testing_support::FakeClock clock;
   std::string reply = "stale";
   WriteIPCValueSync("", 11, true, "OUTDATA", reply);
   EXPECT_EQ(reply, "");
   EXPECT_FALSE(WriteIPCValueASync("", 11, true, "OUTDATA"));
-  EXPECT_LT(platform::WallClockMilliseconds() - start, 500);
+  EXPECT_TRUE(clock.Pauses().empty());
   EXPECT_TRUE(transport.opened.empty());
 }
 
@@ -128,30 +129,26 @@ TEST_F(ExchangeCalls, MissingLocationFileMeansNoServer) {
   EXPECT_EQ(transport.opened, std::vector<std::string>(3, "\\\\.\\pipe\\"));
 }
 
-// The tick count on Windows moves in steps of up to 16 ms, so a pause of 50 ms can read as 34.
-constexpr int64_t kClockStep = 16;
-
+// A failed attempt is followed by a pause of 50 ms.
 TEST_F(ExchangeCalls, ServiceAnsweringTheSecondAttempt) {
+  testing_support::FakeClock clock;
   FakeHost transport;
   transport.openResults = {2};
   transport.waitError = 2;
-  const int64_t start = platform::WallClockMilliseconds();
   std::string value;
   // The first open fails, its wait fails at once; the second attempt connects.
   transport.scripts.push_back(Answering(Frame("", StringEntry(u"DATA", u"19"))));
   ReadIPCValueSync("TAXH", false, "", value);
-  const int64_t took = platform::WallClockMilliseconds() - start;
   EXPECT_EQ(value, "19");
   EXPECT_EQ(transport.opened.size(), 2u);
-  EXPECT_GE(took, 50 - kClockStep);
-  EXPECT_LT(took, 1000);
+  EXPECT_EQ(clock.Pauses(), std::vector<uint32_t>{50});
 }
 
 TEST_F(ExchangeCalls, NoServiceMeansThreeAttemptsAndNoException) {
+  testing_support::FakeClock clock;
   FakeHost transport;
   transport.openResults = {2, 2, 2, 2, 2, 2, 2, 2, 2};
   transport.waitError = 2;
-  const int64_t start = platform::WallClockMilliseconds();
   std::string value = "stale";
   ReadIPCValueSync("TAXH", false, "", value);
   EXPECT_EQ(value, "");
@@ -159,10 +156,8 @@ TEST_F(ExchangeCalls, NoServiceMeansThreeAttemptsAndNoException) {
   WriteIPCValueSync("{}", 11, false, "OUTDATA", reply);
   EXPECT_EQ(reply, "");
   EXPECT_FALSE(WriteIPCValueASync("{}", 11, false, "OUTDATA"));
-  const int64_t took = platform::WallClockMilliseconds() - start;
   EXPECT_EQ(transport.opened.size(), 9u);
-  EXPECT_GE(took, 9 * 50 - kClockStep);
-  EXPECT_LT(took, 3000);
+  EXPECT_EQ(clock.Pauses(), std::vector<uint32_t>(9, 50));
 }
 
 TEST_F(ExchangeCalls, RaisingCallersGetTheServiceText) {
