@@ -65,4 +65,20 @@ inline std::string TempFolder() { return CurrentFileSystem().TempFolder(); }
 // The path delimiter of this platform: '\\' on Windows, '/' on POSIX.
 char PathDelimiter();
 
+// Tests and tools: holds a file open (and locked) as another process would; released by
+// destruction.
+class FileHold {
+ public:
+  // exclusive: no sharing at all; otherwise others are denied write only.
+  FileHold(const std::string& path, bool exclusive);
+  ~FileHold();
+  FileHold(const FileHold&) = delete;
+  FileHold& operator=(const FileHold&) = delete;
+  bool ok() const { return ok_; }
+
+ private:
+  intptr_t handle_ = -1;
+  bool ok_ = false;
+};
+
 }  // namespace platform

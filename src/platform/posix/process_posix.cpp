@@ -1,4 +1,5 @@
-// Spawning a helper program with its standard streams connected (tools and tests only).
+// The process's own arguments and environment, and spawning a helper program with its standard
+// streams connected (tools and tests only).
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -7,6 +8,9 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
 
 #include "platform/platform.h"
 
@@ -100,6 +104,27 @@ ProcessResult RunProcess(const std::string& program, const std::vector<std::stri
   else if (WIFSIGNALED(status))
     result.exitCode = 128 + WTERMSIG(status);
   return result;
+}
+
+std::vector<std::string> ProcessArguments() {
+  std::vector<std::string> args;
+  std::ifstream in("/proc/self/cmdline", std::ios::binary);
+  std::string all((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  size_t start = 0;
+  while (start < all.size()) {
+    size_t end = all.find('\0', start);
+    if (end == std::string::npos) end = all.size();
+    args.push_back(all.substr(start, end - start));
+    start = end + 1;
+  }
+  return args;
+}
+
+void SetBinaryStdio() {}
+
+std::string GetEnv(const std::string& name) {
+  const char* value = std::getenv(name.c_str());
+  return value ? value : "";
 }
 
 }  // namespace platform

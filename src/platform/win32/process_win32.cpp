@@ -1,5 +1,8 @@
-// Spawning a helper program with its standard streams connected (tools and tests only).
+// The process's own arguments and environment, and spawning a helper program with its standard
+// streams connected (tools and tests only).
 #include "platform/win32/windows_api.h"
+#include <fcntl.h>
+#include <io.h>
 #include <algorithm>
 #include <thread>
 
@@ -8,6 +11,54 @@
 namespace platform {
 
 namespace {
+
+// Splits a command line by the rules of the C runtime: the program name ends at the first
+// blank outside quotes; later arguments honour quotes and backslashes before quotes.
+std::vector<std::string> SplitCommandLine(const char* line) {
+  std::vector<std::string> args;
+  const char* p = line;
+  std::string program;
+  bool quoted = false;
+  for (; *p && (quoted || (*p != ' ' && *p != '\t')); ++p) {
+    if (*p == '"')
+      quoted = !quoted;
+    else
+      program.push_back(*p);
+  }
+  args.push_back(program);
+  for (;;) {
+    while (*p == ' ' || *p == '\t') ++p;
+    if (!*p) break;
+    std::string arg;
+    quoted = false;
+    while (*p && (quoted || (*p != ' ' && *p != '\t'))) {
+      size_t backslashes = 0;
+      while (*p == '\\') {
+        ++backslashes;
+        ++p;
+      }
+      if (*p == '"') {
+        arg.append(backslashes / 2, '\\');
+        if (backslashes % 2) {
+          arg.push_back('"');
+          ++p;
+        } else if (quoted && p[1] == '"') {
+          arg.push_back('"');  // "" inside quotes stands for one quote
+          p += 2;
+        } else {
+          quoted = !quoted;
+          ++p;
+        }
+      } else {
+        arg.append(backslashes, '\\');
+        if (*p && (quoted || (*p != ' ' && *p != '\t'))) arg.push_back(*p++);
+      }
+    }
+    args.push_back(arg);
+  }
+  return args;
+}
+
 
 // Quotes one argument so that the C runtime's splitting gives it back unchanged.
 std::string QuoteArgument(const std::string& arg) {
@@ -99,6 +150,24 @@ ProcessResult RunProcess(const std::string& program, const std::vector<std::stri
   ::CloseHandle(pi.hThread);
   ::CloseHandle(pi.hProcess);
   return result;
+}
+
+std::vector<std::string> ProcessArguments() { return SplitCommandLine(::GetCommandLineA()); }
+
+void SetBinaryStdio() {
+  _setmode(_fileno(stdin), _O_BINARY);
+  _setmode(_fileno(stdout), _O_BINARY);
+  _setmode(_fileno(stderr), _O_BINARY);
+}
+
+std::string GetEnv(const std::string& name) {
+  DWORD needed = ::GetEnvironmentVariableA(name.c_str(), nullptr, 0);
+  if (needed == 0) return {};
+  std::string value(needed, '\0');
+  DWORD got = ::GetEnvironmentVariableA(name.c_str(), value.data(), needed);
+  if (got == 0 || got >= needed) return {};
+  value.resize(got);
+  return value;
 }
 
 }  // namespace platform
