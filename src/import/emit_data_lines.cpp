@@ -1,5 +1,7 @@
+#include <string>
 #include <string_view>
 
+#include "document/json_const.h"
 #include "document/json_import.h"
 #include "import/data_line_stack.h"
 #include "richtext/rtf_plain.h"
@@ -14,6 +16,13 @@ using document::TZVJSON;
 
 namespace {
 
+namespace Key = document::UJSONConst::Part;
+
+// The keys are ASCII, so their letters are their code units: no code page is asked.
+CompactText KeyText(std::string_view ascii) {
+  return CompactText(std::u16string(ascii.begin(), ascii.end()));
+}
+
 // A fresh part holds no member yet and its keys are distinct, so appending gives what a by-name
 // setter would, without the name lookup and without converting the key on every entry.
 void Append(TZVJSON& part, const CompactText& key, std::string_view value) {
@@ -23,9 +32,11 @@ void Append(TZVJSON& part, const CompactText& key, std::string_view value) {
 }  // namespace
 
 void EmitDataLines(TDXFDataStack& Stack) {
-  static const CompactText kTypLine(u"TypLine"), kPosition(u"Position"), kUnit(u"Unit"),
-      kQuantity(u"Quantity"), kDescription1(u"Description1"), kNumber(u"Number"),
-      kTaxRate(u"TaxRate"), kPrice(u"Price"), kLongText(u"LongText");
+  static const CompactText kTypLine = KeyText(Key::TypLine), kPosition = KeyText(Key::Position),
+                           kUnit = KeyText(Key::Unit), kQuantity = KeyText(Key::Quantity),
+                           kDescription1 = KeyText(Key::Description1),
+                           kNumber = KeyText(Key::Number), kTaxRate = KeyText(Key::TaxRate),
+                           kPrice = KeyText(Key::Price), kLongText = KeyText(Key::LongText);
   std::string flattened;
   for (size_t i = 0; i < Stack.Count(); ++i) {
     TDataLineStack& line = Stack[i];

@@ -3,6 +3,7 @@
 #include <exception>
 #include <memory>
 
+#include "document/json_const.h"
 #include "import/data_line_stack.h"
 #include "import/gaeb90_reader.h"
 #include "import/tagged_reader.h"
@@ -24,8 +25,9 @@ void TGAEBParser::Execute(const std::string& FileName, const std::string& Kind,
 
 void TGAEBParser::Parse(const std::string& FileName, std::vector<std::string>& /*Lines*/,
                         const std::string& Kind, uint8_t /*ParseOption*/) {
+  using document::kSectionOrder;
   using document::TJSON;
-  constexpr uint8_t kOrder = 1;
+  namespace Key = document::UJSONConst;
   GetImport().SetDescription(Kind);
   auto stack = std::make_unique<TDXFDataStack>();
   std::vector<std::string> headerLines;
@@ -34,10 +36,10 @@ void TGAEBParser::Parse(const std::string& FileName, std::vector<std::string>& /
     ~ReleaseFontOnExit() { support::FreeAndClear(gDefaultFont); }
   } releaseFont;
 
-  TJSON::SetFlag(kOrder, "NettoPrices", true);
-  TJSON::SetFlag(kOrder, "TaxImport", false);
-  TJSON::SetFlag(kOrder, "UpdateParts", false);
-  TJSON::SetFlag(kOrder, "AppendMode", true);
+  TJSON::SetFlag(kSectionOrder, Key::Order::NettoPrices, true);
+  TJSON::SetFlag(kSectionOrder, Key::Import::TaxImport, false);
+  TJSON::SetFlag(kSectionOrder, Key::Import::UpdateParts, false);
+  TJSON::SetFlag(kSectionOrder, Key::Import::AppendMode, true);
   std::string value;
   ReadSetting("DEFAULTFONT", value);
   *gDefaultFont = support::SplitLines(value);
@@ -61,7 +63,7 @@ void TGAEBParser::Parse(const std::string& FileName, std::vector<std::string>& /
       header += line;
       header += "\r\n";
     }
-    TJSON::SetText(kOrder, "HeaderText", header);
+    TJSON::SetText(kSectionOrder, Key::Order::HeaderText, header);
   } catch (const std::exception& e) {
     ShowMessage(e.what());
   }
