@@ -1,7 +1,5 @@
 #include "import/data_line_stack.h"
 
-#include "support/support.h"
-
 namespace import {
 
 TDataLineStack* TDXFDataStack::Push(std::unique_ptr<TDataLineStack> record) {
@@ -20,10 +18,6 @@ uint8_t TDXFDataStack::DetectFormatOfText(std::string_view text, bool AcceptXML)
                     text.substr(0, 12) == "\xFE\xFF\0<\0?\0x\0m\0l"sv))
     return kFormatGAEBXML;
   return kFormatGAEB90;
-}
-
-uint8_t TDXFDataStack::DetectFormat(const std::string& FileName, bool AcceptXML) {
-  return DetectFormatOfText(support::LoadFileBytes(FileName), AcceptXML);
 }
 
 }  // namespace import

@@ -23,7 +23,7 @@ struct TDataLineStack {
   std::string Price;
 };
 
-// Format kinds found by DetectFormat: XML is refused unless the host asks for its reader.
+// Format kinds found by DetectFormatOfText: XML is refused unless the host asks for its reader.
 enum : uint8_t { kFormatGAEB90 = 0, kFormatTagged = 1, kFormatXML = 2, kFormatGAEBXML = 3 };
 
 class TDXFDataStack {
@@ -40,8 +40,8 @@ class TDXFDataStack {
   TDataLineStack& operator[](size_t index) { return *Entries[index]; }
   const TDataLineStack& operator[](size_t index) const { return *Entries[index]; }
 
-  // Looks at the first line of the file only (the file is loaded whole, as the readers do).
-  static uint8_t DetectFormat(const std::string& FileName, bool AcceptXML = false);
+  // The form of the file's bytes, from its first line (and a UTF-16 XML start); the caller
+  // loads the file once for this and for the reader.
   static uint8_t DetectFormatOfText(std::string_view text, bool AcceptXML = false);
 
   double TaxRate = 0;

@@ -278,13 +278,4 @@ void CollectGAEB90(TDXFDataStack& Stack, std::string_view text,
   reader.Finish(HeaderLines);
 }
 
-void ReadGAEB90(TDXFDataStack& Stack, const std::string& FileName,
-                std::vector<std::string>& HeaderLines) {
-  {
-    const std::string text = support::LoadFileBytes(FileName);
-    CollectGAEB90(Stack, text, HeaderLines);
-  }  // the file's bytes go before the document grows
-  EmitDataLines(Stack);
-}
-
 }  // namespace import

@@ -11,11 +11,6 @@
 #include "support/support.h"
 
 namespace import {
-namespace {
-std::unique_ptr<std::vector<std::string>> gDefaultFont;
-}
-
-const std::vector<std::string>* DefaultFontLines() { return gDefaultFont.get(); }
 
 void TGAEBParser::Execute(const std::string& FileName, const std::string& Kind,
                           document::TSendOptions /*Options*/, uint8_t /*ParseOption*/) {
@@ -31,18 +26,14 @@ void TGAEBParser::Parse(const std::string& FileName, std::vector<std::string>& /
   GetImport().SetDescription(Kind);
   auto stack = std::make_unique<TDXFDataStack>();
   std::vector<std::string> headerLines;
-  gDefaultFont = std::make_unique<std::vector<std::string>>();
-  struct ReleaseFontOnExit {
-    ~ReleaseFontOnExit() { support::FreeAndClear(gDefaultFont); }
-  } releaseFont;
 
   TJSON::SetFlag(kSectionOrder, Key::Order::NettoPrices, true);
   TJSON::SetFlag(kSectionOrder, Key::Import::TaxImport, false);
   TJSON::SetFlag(kSectionOrder, Key::Import::UpdateParts, false);
   TJSON::SetFlag(kSectionOrder, Key::Import::AppendMode, true);
   std::string value;
+  // Asked as it always was, so the host sees the same requests; no text here takes the font.
   ReadSetting("DEFAULTFONT", value);
-  *gDefaultFont = support::SplitLines(value);
   ReadSetting("TAXH", value);
   stack->TaxRate = static_cast<double>(support::TextToFloatOrZero(value));
 

@@ -421,13 +421,4 @@ void CollectTaggedGAEB(TDXFDataStack& Stack, std::string_view text,
   TTaggedReader(Stack, text).Run(HeaderLines);
 }
 
-void ReadTaggedGAEB(TDXFDataStack& Stack, const std::string& FileName,
-                    std::vector<std::string>& HeaderLines) {
-  {
-    const std::string text = support::LoadFileBytes(FileName);
-    CollectTaggedGAEB(Stack, text, HeaderLines);
-  }  // the file's bytes go before the document grows
-  EmitDataLines(Stack);
-}
-
 }  // namespace import
