@@ -50,6 +50,19 @@ class TDXFDataStack {
   std::vector<std::unique_ptr<TDataLineStack>> Entries;
 };
 
+// Starts the entries of one reading as every reader does: a position carries the bill's tax
+// rate, anything else is marked "-". The rate's text is made once, when the reading starts.
+class TDataLineMaker {
+ public:
+  explicit TDataLineMaker(TDXFDataStack& stack);
+  // Pushes a new entry on the stack and returns it for filling.
+  TDataLineStack* NewDataLine(bool isPosition);
+
+ private:
+  TDXFDataStack& Stack;
+  const std::string TaxRateText;
+};
+
 // Writes every entry as one part of the import document, in stack order.
 void EmitDataLines(TDXFDataStack& Stack);
 

@@ -4,6 +4,7 @@
 #include "document/json_const.h"
 #include "document/json_import.h"
 #include "import/data_line_stack.h"
+#include "import/text_tools.h"
 #include "richtext/rtf_plain.h"
 #include "support/support.h"
 
@@ -47,7 +48,7 @@ void EmitDataLines(TDXFDataStack& Stack) {
     Append(part, kQuantity, line.Quantity);
     // Flattening leaves a text without the RTF marker unchanged; only such a text is copied.
     std::string_view text = support::TrimView(line.ShortText);
-    if (text.find("{\\rtf1") != std::string_view::npos) {
+    if (text.find(kRtfMarker) != std::string_view::npos) {
       flattened = richtext::RtfToPlainText(std::string(text));
       text = flattened;
     }
