@@ -1,12 +1,22 @@
 #include "import/data_line_stack.h"
 
-#include "support/support.h"
+#include "import/text_tools.h"
 
 namespace import {
 
 TDataLineStack* TDXFDataStack::Push(std::unique_ptr<TDataLineStack> record) {
   Entries.push_back(std::move(record));
   return Entries.back().get();
+}
+
+TDataLineMaker::TDataLineMaker(TDXFDataStack& stack)
+    : Stack(stack), TaxRateText(FormatTwoDecimals(stack.TaxRate)) {}
+
+TDataLineStack* TDataLineMaker::NewDataLine(bool isPosition) {
+  auto record = std::make_unique<TDataLineStack>();
+  record->TypLine = isPosition ? "" : "-";
+  if (isPosition) record->TaxRate = TaxRateText;
+  return Stack.Push(std::move(record));
 }
 
 uint8_t TDXFDataStack::DetectFormatOfText(std::string_view text, bool AcceptXML) {
@@ -20,10 +30,6 @@ uint8_t TDXFDataStack::DetectFormatOfText(std::string_view text, bool AcceptXML)
                     text.substr(0, 12) == "\xFE\xFF\0<\0?\0x\0m\0l"sv))
     return kFormatGAEBXML;
   return kFormatGAEB90;
-}
-
-uint8_t TDXFDataStack::DetectFormat(const std::string& FileName, bool AcceptXML) {
-  return DetectFormatOfText(support::LoadFileBytes(FileName), AcceptXML);
 }
 
 }  // namespace import

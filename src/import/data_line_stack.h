@@ -23,7 +23,7 @@ struct TDataLineStack {
   std::string Price;
 };
 
-// Format kinds found by DetectFormat: XML is refused unless the host asks for its reader.
+// Format kinds found by DetectFormatOfText: XML is refused unless the host asks for its reader.
 enum : uint8_t { kFormatGAEB90 = 0, kFormatTagged = 1, kFormatXML = 2, kFormatGAEBXML = 3 };
 
 class TDXFDataStack {
@@ -40,14 +40,27 @@ class TDXFDataStack {
   TDataLineStack& operator[](size_t index) { return *Entries[index]; }
   const TDataLineStack& operator[](size_t index) const { return *Entries[index]; }
 
-  // Looks at the first line of the file only (the file is loaded whole, as the readers do).
-  static uint8_t DetectFormat(const std::string& FileName, bool AcceptXML = false);
+  // The form of the file's bytes, from its first line (and a UTF-16 XML start); the caller
+  // loads the file once for this and for the reader.
   static uint8_t DetectFormatOfText(std::string_view text, bool AcceptXML = false);
 
   double TaxRate = 0;
 
  private:
   std::vector<std::unique_ptr<TDataLineStack>> Entries;
+};
+
+// Starts the entries of one reading as every reader does: a position carries the bill's tax
+// rate, anything else is marked "-". The rate's text is made once, when the reading starts.
+class TDataLineMaker {
+ public:
+  explicit TDataLineMaker(TDXFDataStack& stack);
+  // Pushes a new entry on the stack and returns it for filling.
+  TDataLineStack* NewDataLine(bool isPosition);
+
+ private:
+  TDXFDataStack& Stack;
+  const std::string TaxRateText;
 };
 
 // Writes every entry as one part of the import document, in stack order.

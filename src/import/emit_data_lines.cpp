@@ -1,7 +1,10 @@
+#include <string>
 #include <string_view>
 
+#include "document/json_const.h"
 #include "document/json_import.h"
 #include "import/data_line_stack.h"
+#include "import/text_tools.h"
 #include "richtext/rtf_plain.h"
 #include "support/support.h"
 
@@ -14,6 +17,13 @@ using document::TZVJSON;
 
 namespace {
 
+namespace Key = document::UJSONConst::Part;
+
+// The keys are ASCII, so their letters are their code units: no code page is asked.
+CompactText KeyText(std::string_view ascii) {
+  return CompactText(std::u16string(ascii.begin(), ascii.end()));
+}
+
 // A fresh part holds no member yet and its keys are distinct, so appending gives what a by-name
 // setter would, without the name lookup and without converting the key on every entry.
 void Append(TZVJSON& part, const CompactText& key, std::string_view value) {
@@ -23,9 +33,11 @@ void Append(TZVJSON& part, const CompactText& key, std::string_view value) {
 }  // namespace
 
 void EmitDataLines(TDXFDataStack& Stack) {
-  static const CompactText kTypLine(u"TypLine"), kPosition(u"Position"), kUnit(u"Unit"),
-      kQuantity(u"Quantity"), kDescription1(u"Description1"), kNumber(u"Number"),
-      kTaxRate(u"TaxRate"), kPrice(u"Price"), kLongText(u"LongText");
+  static const CompactText kTypLine = KeyText(Key::TypLine), kPosition = KeyText(Key::Position),
+                           kUnit = KeyText(Key::Unit), kQuantity = KeyText(Key::Quantity),
+                           kDescription1 = KeyText(Key::Description1),
+                           kNumber = KeyText(Key::Number), kTaxRate = KeyText(Key::TaxRate),
+                           kPrice = KeyText(Key::Price), kLongText = KeyText(Key::LongText);
   std::string flattened;
   for (size_t i = 0; i < Stack.Count(); ++i) {
     TDataLineStack& line = Stack[i];
@@ -36,7 +48,7 @@ void EmitDataLines(TDXFDataStack& Stack) {
     Append(part, kQuantity, line.Quantity);
     // Flattening leaves a text without the RTF marker unchanged; only such a text is copied.
     std::string_view text = support::TrimView(line.ShortText);
-    if (text.find("{\\rtf1") != std::string_view::npos) {
+    if (text.find(kRtfMarker) != std::string_view::npos) {
       flattened = richtext::RtfToPlainText(std::string(text));
       text = flattened;
     }

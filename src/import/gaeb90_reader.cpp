@@ -2,9 +2,7 @@
 
 #include <algorithm>
 #include <array>
-#include <cstdint>
 #include <cstring>
-#include <memory>
 
 #include "import/oz_mask.h"
 #include "import/text_tools.h"
@@ -44,14 +42,11 @@ void AppendConverted(std::string& target, std::string_view oem) {
   const auto* in = reinterpret_cast<const unsigned char*>(oem.data());
   size_t i = 0;
   while (i < n) {
-    // Record texts are mostly ASCII: eight bytes at a time while no high bit is set.
+    // Record texts are mostly ASCII; where the table keeps it as it is, its runs are copied.
     if (conversion.asciiKept) {
-      for (; i + 8 <= n; i += 8) {
-        uint64_t x;
-        std::memcpy(&x, in + i, 8);
-        if (x & 0x8080808080808080ull) break;
-        std::memcpy(out + i, &x, 8);
-      }
+      const size_t run = AsciiPrefixLength(oem.substr(i));
+      std::memcpy(out + i, in + i, run);
+      i += run;
     }
     const size_t stop = std::min(n, i + 8);
     for (; i < stop; ++i) out[i] = conversion.table[in[i]];
@@ -62,6 +57,12 @@ std::string Converted(std::string_view oem) {
   std::string out;
   AppendConverted(out, oem);
   return out;
+}
+
+// Runs of three and of two blanks become one, in that order, as the records' texts always were.
+void ShrinkBlanks(std::string& text) {
+  support::ReplaceAllText(text, "   ", " ");
+  support::ReplaceAllText(text, "  ", " ");
 }
 
 // A fixed field with the decimal separator set before its last `decimals` characters.
@@ -75,8 +76,7 @@ std::string WithSeparator(std::string_view field, size_t decimals, char separato
 
 class TGAEB90Reader {
  public:
-  TGAEB90Reader(TDXFDataStack& stack)
-      : Stack(stack), TaxRateText(FormatTwoDecimals(stack.TaxRate)) {}
+  TGAEB90Reader(TDXFDataStack& stack) : Entries(stack) {}
 
   void Line(std::string_view line);
   void Finish(std::vector<std::string>& headerLines);
@@ -91,8 +91,7 @@ class TGAEB90Reader {
   bool ShortTextIs(std::string_view text) const;
   void SettleShortText();
 
-  TDXFDataStack& Stack;
-  const std::string TaxRateText;
+  TDataLineMaker Entries;
   TOZMask Mask;
   std::string Header;
   TDataLineStack* Current = nullptr;
@@ -109,10 +108,7 @@ class TGAEB90Reader {
 
 TDataLineStack* TGAEB90Reader::NewDataLine(bool isPosition) {
   SettleShortText();
-  auto record = std::make_unique<TDataLineStack>();
-  record->TypLine = isPosition ? "" : "-";
-  if (isPosition) record->TaxRate = TaxRateText;
-  Current = Stack.Push(std::move(record));
+  Current = Entries.NewDataLine(isPosition);
   CurrentIsGroup = false;
   return Current;
 }
@@ -155,8 +151,7 @@ void TGAEB90Reader::GroupHeading(std::string_view data) {
   const std::string text = Converted(support::TrimView(data));
   const size_t numberEnd = text.find_first_not_of("0123456789. ");
   std::string number = text.substr(0, numberEnd);
-  support::ReplaceAllText(number, "   ", " ");
-  support::ReplaceAllText(number, "  ", " ");
+  ShrinkBlanks(number);
   number = support::Trim(number);
   for (char& c : number)
     if (c == ' ') c = '.';
@@ -264,8 +259,7 @@ void TGAEB90Reader::Line(std::string_view line) {
 void TGAEB90Reader::Finish(std::vector<std::string>& headerLines) {
   SettleShortText();
   Header = Converted(Header);
-  support::ReplaceAllText(Header, "   ", " ");
-  support::ReplaceAllText(Header, "  ", " ");
+  ShrinkBlanks(Header);
   headerLines = support::SplitLines(Header);
 }
 
@@ -276,15 +270,6 @@ void CollectGAEB90(TDXFDataStack& Stack, std::string_view text,
   TGAEB90Reader reader(Stack);
   support::ForEachLine(text, [&reader](std::string_view line) { reader.Line(line); });
   reader.Finish(HeaderLines);
-}
-
-void ReadGAEB90(TDXFDataStack& Stack, const std::string& FileName,
-                std::vector<std::string>& HeaderLines) {
-  {
-    const std::string text = support::LoadFileBytes(FileName);
-    CollectGAEB90(Stack, text, HeaderLines);
-  }  // the file's bytes go before the document grows
-  EmitDataLines(Stack);
 }
 
 }  // namespace import

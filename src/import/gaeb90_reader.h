@@ -9,12 +9,9 @@
 
 namespace import {
 
-// Reads the file, collects its entries on the stack and writes them into the import document.
-void ReadGAEB90(TDXFDataStack& Stack, const std::string& FileName,
-                std::vector<std::string>& HeaderLines);
-
-// The collecting half of ReadGAEB90 on text already loaded: fills the stack and the header
-// lines, writes nothing into the document.
+// Collects the entries of the file's bytes on the stack and its header lines; writes nothing
+// into the document. The caller loads the file and emits the stack, so that the bytes can go
+// before the document grows.
 void CollectGAEB90(TDXFDataStack& Stack, std::string_view text,
                    std::vector<std::string>& HeaderLines);
 

@@ -3,6 +3,7 @@
 #include <exception>
 #include <memory>
 
+#include "document/json_const.h"
 #include "import/data_line_stack.h"
 #include "import/gaeb90_reader.h"
 #include "import/tagged_reader.h"
@@ -10,11 +11,6 @@
 #include "support/support.h"
 
 namespace import {
-namespace {
-std::unique_ptr<std::vector<std::string>> gDefaultFont;
-}
-
-const std::vector<std::string>* DefaultFontLines() { return gDefaultFont.get(); }
 
 void TGAEBParser::Execute(const std::string& FileName, const std::string& Kind,
                           document::TSendOptions /*Options*/, uint8_t /*ParseOption*/) {
@@ -24,23 +20,20 @@ void TGAEBParser::Execute(const std::string& FileName, const std::string& Kind,
 
 void TGAEBParser::Parse(const std::string& FileName, std::vector<std::string>& /*Lines*/,
                         const std::string& Kind, uint8_t /*ParseOption*/) {
+  using document::kSectionOrder;
   using document::TJSON;
-  constexpr uint8_t kOrder = 1;
+  namespace Key = document::UJSONConst;
   GetImport().SetDescription(Kind);
   auto stack = std::make_unique<TDXFDataStack>();
   std::vector<std::string> headerLines;
-  gDefaultFont = std::make_unique<std::vector<std::string>>();
-  struct ReleaseFontOnExit {
-    ~ReleaseFontOnExit() { support::FreeAndClear(gDefaultFont); }
-  } releaseFont;
 
-  TJSON::SetFlag(kOrder, "NettoPrices", true);
-  TJSON::SetFlag(kOrder, "TaxImport", false);
-  TJSON::SetFlag(kOrder, "UpdateParts", false);
-  TJSON::SetFlag(kOrder, "AppendMode", true);
+  TJSON::SetFlag(kSectionOrder, Key::Order::NettoPrices, true);
+  TJSON::SetFlag(kSectionOrder, Key::Import::TaxImport, false);
+  TJSON::SetFlag(kSectionOrder, Key::Import::UpdateParts, false);
+  TJSON::SetFlag(kSectionOrder, Key::Import::AppendMode, true);
   std::string value;
+  // Asked as it always was, so the host sees the same requests; no text here takes the font.
   ReadSetting("DEFAULTFONT", value);
-  *gDefaultFont = support::SplitLines(value);
   ReadSetting("TAXH", value);
   stack->TaxRate = static_cast<double>(support::TextToFloatOrZero(value));
 
@@ -61,7 +54,7 @@ void TGAEBParser::Parse(const std::string& FileName, std::vector<std::string>& /
       header += line;
       header += "\r\n";
     }
-    TJSON::SetText(kOrder, "HeaderText", header);
+    TJSON::SetText(kSectionOrder, Key::Order::HeaderText, header);
   } catch (const std::exception& e) {
     ShowMessage(e.what());
   }

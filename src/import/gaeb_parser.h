@@ -22,7 +22,4 @@ class TGAEBParser : public TCustomTextParser {
   bool AcceptXML = false;
 };
 
-// The DEFAULTFONT answer, kept while a parse runs; null outside of it.
-const std::vector<std::string>* DefaultFontLines();
-
 }  // namespace import

@@ -1,7 +1,6 @@
 #include "import/tagged_reader.h"
 
 #include <algorithm>
-#include <memory>
 #include <string_view>
 
 #include "import/tagged_text.h"
@@ -27,9 +26,8 @@ void Flatten(std::string& text) { text = richtext::RtfToPlainText(text); }
 // the end of every block that adds to it, so only the part not yet searched is looked at: many
 // small blocks must not cost the whole text each.
 void FlattenGrowing(std::string& text, size_t& searched) {
-  constexpr std::string_view kMarker = "{\\rtf1";
-  const size_t from = searched >= kMarker.size() ? searched - (kMarker.size() - 1) : 0;
-  if (text.find(kMarker, std::min(from, text.size())) != std::string::npos) {
+  const size_t from = searched >= kRtfMarker.size() ? searched - (kRtfMarker.size() - 1) : 0;
+  if (text.find(kRtfMarker, std::min(from, text.size())) != std::string::npos) {
     Flatten(text);
     searched = 0;  // the plain text may hold the marker again
   } else {
@@ -40,7 +38,7 @@ void FlattenGrowing(std::string& text, size_t& searched) {
 class TTaggedReader {
  public:
   TTaggedReader(TDXFDataStack& stack, std::string_view text)
-      : Stack(stack), Lines(LineViews(text)), TaxRateText(FormatTwoDecimals(stack.TaxRate)) {}
+      : Entries(stack), Lines(LineViews(text)) {}
 
   void Run(std::vector<std::string>& headerLines);
 
@@ -72,7 +70,7 @@ class TTaggedReader {
     }
   }
   bool Last(size_t i) const { return i + 1 >= Lines.size(); }
-  TDataLineStack* NewEntry(bool isPosition);
+  void DescToggle(size_t i);
   std::string OZ(size_t i) const;
   void ReadLevels(size_t i);
   size_t InfoBlock(size_t i, std::string_view endMarker, std::string& text, size_t& searched);
@@ -87,9 +85,8 @@ class TTaggedReader {
   size_t GatherShortText(size_t i, std::string& text);
   size_t Gather(size_t i, std::string& text);
 
-  TDXFDataStack& Stack;
+  TDataLineMaker Entries;
   const std::vector<std::string_view> Lines;
-  const std::string TaxRateText;
   std::string PrjText, VergabeText, DescText;
   std::string AddedHeader;  // additional texts before the first group, one line end after each
   size_t PrjSearched = 0, VergabeSearched = 0;  // prefix known to hold no RTF marker
@@ -106,11 +103,15 @@ class TTaggedReader {
   std::vector<size_t> Levels;  // lengths of the levels the bill declares; empty: none declared
 };
 
-TDataLineStack* TTaggedReader::NewEntry(bool isPosition) {
-  auto record = std::make_unique<TDataLineStack>();
-  record->TypLine = isPosition ? "" : "-";
-  if (isPosition) record->TaxRate = TaxRateText;
-  return Stack.Push(std::move(record));
+// A line's marker opens or closes a description section. An opening also ends a value left
+// open: values are only read inside a section.
+void TTaggedReader::DescToggle(size_t i) {
+  if (Has(i, "#begin[Beschreibung]")) {
+    InDesc = true;
+    InValue = false;
+  } else if (Has(i, "#end[Beschreibung]")) {
+    InDesc = false;
+  }
 }
 
 // An ordinal number of a group or position: cut by the declared levels where the file declares
@@ -181,10 +182,7 @@ size_t TTaggedReader::TopDescription(size_t i) {
       continue;
     }
     if (InDesc) AddDescLine(DescText, Lines[i]);
-    if (Has(i, "#begin[Beschreibung]"))
-      InDesc = true;
-    else if (Has(i, "#end[Beschreibung]"))
-      InDesc = false;
+    DescToggle(i);
     if (Has(i, "#begin[Position]") || Has(i, "#begin[LVBereich]") || Last(i)) break;
   }
   Flatten(DescText);
@@ -196,7 +194,7 @@ size_t TTaggedReader::TopDescription(size_t i) {
 size_t TTaggedReader::GroupHeading(size_t i, bool& examineAgain) {
   DescSeen = true;
   GroupSeen = true;
-  TDataLineStack* entry = NewEntry(false);
+  TDataLineStack* entry = Entries.NewDataLine(false);
   InDesc = false;
   int groupLine = 0;
   while (!Last(i)) {
@@ -210,10 +208,7 @@ size_t TTaggedReader::GroupHeading(size_t i, bool& examineAgain) {
       entry->Position = Has(i, "[OZ]") ? OZ(i) : FormatTaggedOZ(StripTags(Lines[i], false));
     if (groupLine == 1) entry->ShortText = StripTags(Lines[i], true);
     if (InDesc) AddDescLine(entry->LongText, Lines[i]);
-    if (Has(i, "#begin[Beschreibung]"))
-      InDesc = true;
-    else if (Has(i, "#end[Beschreibung]"))
-      InDesc = false;
+    DescToggle(i);
     ++groupLine;
     if (Has(i, "#begin[Position]")) break;
   }
@@ -230,13 +225,11 @@ bool TTaggedReader::LongTextLine(size_t i) {
     return true;
   }
   if (!InValue) {
-    const std::string_view line = Lines[i];
-    size_t k = 0;
-    while (k < line.size() && static_cast<unsigned char>(line[k]) <= ' ') ++k;
-    if (k == line.size() || line[k] != '[') return true;
-    const size_t close = line.find(']', k + 1);
+    const std::string_view line = support::TrimView(Lines[i]);
+    if (line.empty() || line[0] != '[') return true;
+    const size_t close = line.find(']', 1);
     if (close == std::string_view::npos) return true;
-    const std::string_view key = line.substr(k, close + 1 - k);
+    const std::string_view key = line.substr(0, close + 1);
     auto is = [key](std::string_view name) {
       return key.size() == name.size() && MarkerAt(key, 0, name);
     };
@@ -257,16 +250,11 @@ void TTaggedReader::DescStep(std::string& longText, size_t from, size_t to) {
     for (size_t j = from; j < to; ++j) LongTextLine(j);
     if (LongTextLine(to)) AddDescLine(longText, Lines[to]);
   }
-  if (Has(to, "#begin[Beschreibung]")) {
-    InDesc = true;
-    InValue = false;
-  } else if (Has(to, "#end[Beschreibung]")) {
-    InDesc = false;
-  }
+  DescToggle(to);
 }
 
 size_t TTaggedReader::Position(size_t i) {
-  TDataLineStack* entry = NewEntry(true);
+  TDataLineStack* entry = Entries.NewDataLine(true);
   InDesc = false;
   while (!Last(i)) {
     const size_t from = ++i;
@@ -301,7 +289,7 @@ size_t TTaggedReader::GatherShortText(size_t i, std::string& text) {
 // A remark that no group heading takes in: an entry of its own, without a number, its short
 // text from "[Kurztext]" and its long text gathered as a position's.
 size_t TTaggedReader::Remark(size_t i) {
-  TDataLineStack* entry = NewEntry(false);
+  TDataLineStack* entry = Entries.NewDataLine(false);
   InDesc = false;
   while (!Last(i)) {
     const size_t from = ++i;
@@ -338,7 +326,7 @@ size_t TTaggedReader::AdditionalText(size_t i) {
   }
   if (text.empty()) return i;
   if (GroupSeen) {
-    NewEntry(false)->LongText = std::move(text);
+    Entries.NewDataLine(false)->LongText = std::move(text);
   } else {
     AddedHeader += text;
     AddedHeader += "\r\n";
@@ -359,7 +347,7 @@ size_t TTaggedReader::Gather(size_t i, std::string& text) {
 }
 
 size_t TTaggedReader::OrderPosition(size_t i) {
-  TDataLineStack* entry = NewEntry(true);
+  TDataLineStack* entry = Entries.NewDataLine(true);
   while (!Last(i)) {
     ++i;
     if (Has(i, "[EP]")) {
@@ -419,15 +407,6 @@ void TTaggedReader::Run(std::vector<std::string>& headerLines) {
 void CollectTaggedGAEB(TDXFDataStack& Stack, std::string_view text,
                        std::vector<std::string>& HeaderLines) {
   TTaggedReader(Stack, text).Run(HeaderLines);
-}
-
-void ReadTaggedGAEB(TDXFDataStack& Stack, const std::string& FileName,
-                    std::vector<std::string>& HeaderLines) {
-  {
-    const std::string text = support::LoadFileBytes(FileName);
-    CollectTaggedGAEB(Stack, text, HeaderLines);
-  }  // the file's bytes go before the document grows
-  EmitDataLines(Stack);
 }
 
 }  // namespace import

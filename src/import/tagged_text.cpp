@@ -1,7 +1,6 @@
 #include "import/tagged_text.h"
 
 #include <algorithm>
-#include <cstdint>
 #include <cstring>
 
 #include "import/text_tools.h"
@@ -52,26 +51,6 @@ bool MarkerAt(std::string_view line, size_t at, std::string_view marker) {
          EqualFolded(line.data() + at, marker);
 }
 
-namespace {
-
-// The next "[" or "]", eight bytes at a time through the long runs of plain text.
-const char* NextBracket(const char* p, const char* const end) {
-  constexpr uint64_t ones = 0x0101010101010101ull, highs = 0x8080808080808080ull;
-  auto hasByte = [](uint64_t x, uint8_t b) {
-    const uint64_t y = x ^ (ones * b);
-    return ((y - ones) & ~y & highs) != 0;
-  };
-  for (; end - p >= 8; p += 8) {
-    uint64_t x;
-    std::memcpy(&x, p, 8);
-    if (hasByte(x, '[') || hasByte(x, ']')) break;
-  }
-  while (p < end && *p != '[' && *p != ']') ++p;
-  return p;
-}
-
-}  // namespace
-
 void AppendStripped(std::string& target, std::string_view Line, bool DoTrim) {
   const size_t start = target.size();
   // Runs outside brackets go in whole; a "[" inside a bracketed part changes nothing, so the
@@ -80,7 +59,7 @@ void AppendStripped(std::string& target, std::string_view Line, bool DoTrim) {
   const char* const end = p + Line.size();
   while (p < end) {
     const char* run = p;
-    p = NextBracket(p, end);
+    p = FindEitherByte(p, end, '[', ']');
     target.append(run, static_cast<size_t>(p - run));
     if (p == end) break;
     if (*p++ == ']') continue;
@@ -94,14 +73,7 @@ void AppendStripped(std::string& target, std::string_view Line, bool DoTrim) {
     support::ReplaceAllText(tail, "#end", "");
     target.replace(start, std::string::npos, tail);
   }
-  if (DoTrim) {
-    size_t end = target.size();
-    while (end > start && static_cast<unsigned char>(target[end - 1]) <= ' ') --end;
-    size_t begin = start;
-    while (begin < end && static_cast<unsigned char>(target[begin]) <= ' ') ++begin;
-    target.resize(end);
-    target.erase(start, begin - start);
-  }
+  if (DoTrim) TrimInPlace(target, start);
 }
 
 std::string StripTags(std::string_view Line, bool DoTrim) {
@@ -174,7 +146,7 @@ std::string FormatLevelOZ(std::string_view value, const std::vector<size_t>& lev
 }
 
 std::string_view RtfBlank(std::string_view Line) {
-  return Line.find("{\\rtf1") != std::string_view::npos ? std::string_view() : " ";
+  return Line.find(kRtfMarker) != std::string_view::npos ? std::string_view() : " ";
 }
 
 void AddDescLine(std::string& Target, std::string_view Line) {

@@ -1,6 +1,7 @@
 // Small text helpers shared by the GAEB readers.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -10,9 +11,20 @@ namespace import {
 // (rounded half away from zero), the system's decimal separator.
 std::string FormatTwoDecimals(double value);
 
-// Removes trailing, then leading bytes up to the blank, in place. Cheap when the text was
-// trimmed before something was appended to it: only the new tail is looked at.
-void TrimInPlace(std::string& text);
+// Removes trailing, then leading bytes up to the blank (blanks, tabs, line ends and other
+// control bytes) from the text's part at from on, in place; what stands before from stays.
+// Cheap when the text was trimmed before something was appended to it: only the new tail is
+// looked at.
+void TrimInPlace(std::string& text, size_t from = 0);
+
+// Where a text that the flattening changes starts; a text without it is plain.
+inline constexpr std::string_view kRtfMarker = "{\\rtf1";
+
+// The first byte from p on that is a or b, else end; eight bytes at a time through the long
+// runs without either.
+const char* FindEitherByte(const char* p, const char* end, char a, char b);
+// How many bytes at the text's start are below 0x80, eight at a time through long ASCII runs.
+size_t AsciiPrefixLength(std::string_view text);
 
 // An ordinal number from its pieces, as every reader writes it: each piece trimmed of blanks,
 // empty pieces left out, the rest joined by points.

@@ -2,7 +2,6 @@
 
 #include <cstdint>
 #include <cstring>
-#include <memory>
 #include <stdexcept>
 #include <utility>
 
@@ -98,9 +97,8 @@ void AppendCollapsed(std::string& out, std::string_view text) {
   size_t i = 0;
   const size_t n = text.size();
   while (i < n) {
-    // A plain loop: find_first_of would search its two-character set once for every byte.
-    size_t lineEnd = i;
-    while (lineEnd < n && !IsLineEnd(text[lineEnd])) ++lineEnd;
+    const size_t lineEnd = static_cast<size_t>(
+        FindEitherByte(text.data() + i, text.data() + n, '\r', '\n') - text.data());
     if (lineEnd == n) {
       out.append(text.substr(i));
       return;
@@ -134,8 +132,7 @@ std::string SimpleValue(std::string_view raw) {
 // table the document uses, others through the platform.
 std::string Utf8ToAnsi(std::string_view utf8) {
   const size_t n = utf8.size();
-  size_t i = 0;
-  while (i < n && static_cast<unsigned char>(utf8[i]) < 0x80) ++i;
+  size_t i = AsciiPrefixLength(utf8);
   if (i == n) return std::string(utf8);
   const document::AnsiTables& tables = document::CurrentAnsiTables();
   if (!tables.singleByte) {
@@ -323,8 +320,7 @@ struct Owner {
 
 class Reader : public platform::XmlHandler {
  public:
-  Reader(TDXFDataStack& stack)
-      : Stack(stack), TaxRateText(FormatTwoDecimals(stack.TaxRate)) {}
+  Reader(TDXFDataStack& stack) : Entries(stack) {}
 
   void StartElement(std::string_view ns, std::string_view localName,
                     const platform::XmlAttribute* attributes, size_t count) override;
@@ -343,7 +339,6 @@ class Reader : public platform::XmlHandler {
   enum class FlatFor : uint8_t { Label, Outline, Detail };
 
   void FlushText();
-  TDataLineStack* NewDataLine(bool isPosition);
   void StartSimple() {
     capture_ = Capture::Simple;
     captureDepth_ = path_.size();
@@ -369,8 +364,7 @@ class Reader : public platform::XmlHandler {
     return !owners_.empty() && owners_.back().depth == depth ? &owners_.back() : nullptr;
   }
 
-  TDXFDataStack& Stack;
-  const std::string TaxRateText;
+  TDataLineMaker Entries;
   Root root_ = Root::None;
   std::string ns_;
   std::vector<Id> path_;  // elements of the GAEB namespace; others are Id::Other
@@ -392,13 +386,6 @@ class Reader : public platform::XmlHandler {
 
   std::string namePrj_, lblPrj_, lblBoQ_, name_[4], street_, pcode_, city_;
 };
-
-TDataLineStack* Reader::NewDataLine(bool isPosition) {
-  auto record = std::make_unique<TDataLineStack>();
-  record->TypLine = isPosition ? "" : "-";
-  if (isPosition) record->TaxRate = TaxRateText;
-  return Stack.Push(std::move(record));
-}
 
 void Reader::FlushText() {
   if (capture_ == Capture::Flat && !pending_.empty()) flat_.Characters(pending_);
@@ -491,14 +478,14 @@ void Reader::StartElement(std::string_view ns, std::string_view localName,
     case Id::BoQCtgy:
       if (parent == Id::BoQBody) {
         categoryParts_.push_back(attribute("RNoPart"));
-        TDataLineStack* entry = NewDataLine(false);
+        TDataLineStack* entry = Entries.NewDataLine(false);
         entry->Position = OZ(categoryParts_, nullptr);
         owners_.push_back({Owner::Category, depth, entry, categoryParts_.back(), {}, false, {}, {}});
       }
       break;
     case Id::Item:
       if (parent == Id::Itemlist || parent == Id::BoQBody) {
-        owners_.push_back({Owner::Item, depth, NewDataLine(true), attribute("RNoPart"),
+        owners_.push_back({Owner::Item, depth, Entries.NewDataLine(true), attribute("RNoPart"),
                            attribute("RNoIndex"), false, {}, {}});
         owners_.back().entry->Position = OZ(categoryParts_, &owners_.back());
       }
@@ -530,7 +517,8 @@ void Reader::StartElement(std::string_view ns, std::string_view localName,
     case Id::Description:
       if (OwnerAt(depth - 1) == nullptr && parent != Id::BoQCtgy &&
           (At(1) == Id::Itemlist || At(1) == Id::BoQBody) && depth >= billDepth_ + 3) {
-        owners_.push_back({Owner::Other, depth - 1, NewDataLine(false), {}, {}, false, {}, {}});
+        owners_.push_back(
+            {Owner::Other, depth - 1, Entries.NewDataLine(false), {}, {}, false, {}, {}});
       }
       break;
     case Id::TextOutlTxt:

@@ -9,9 +9,9 @@
 
 namespace import {
 
-// Collects the bill of the file's first award on the stack, as the other readers do; writes
-// nothing into the document. Throws std::runtime_error with the message for the user when the
-// file is malformed or holds no GAEB bill.
+// Collects the bill of the file's first award from the file's bytes on the stack, as the
+// other readers do; writes nothing into the document. Throws std::runtime_error with the
+// message for the user when the file is malformed or holds no GAEB bill.
 void CollectGAEBXML(TDXFDataStack& Stack, std::string_view bytes,
                     std::vector<std::string>& HeaderLines);
 

@@ -188,5 +188,30 @@ TEST(KeyTable, GroupsInOrderAndSpelledAsTheHostExpects) {
   EXPECT_STREQ(UJSONConst::Part::L2, "L2");
 }
 
+// The import writes its keys only through these constants: a slip here would reach the host.
+TEST(KeyTable, KeysTheImportWrites) {
+  struct {
+    const char* constant;
+    const char* spelled;
+  } cases[] = {
+      {UJSONConst::Part::TypLine, "TypLine"},
+      {UJSONConst::Part::Position, "Position"},
+      {UJSONConst::Part::Unit, "Unit"},
+      {UJSONConst::Part::Quantity, "Quantity"},
+      {UJSONConst::Part::Description1, "Description1"},
+      {UJSONConst::Part::Number, "Number"},
+      {UJSONConst::Part::TaxRate, "TaxRate"},
+      {UJSONConst::Part::Price, "Price"},
+      {UJSONConst::Part::LongText, "LongText"},
+      {UJSONConst::Order::NettoPrices, "NettoPrices"},
+      {UJSONConst::Order::HeaderText, "HeaderText"},
+      {UJSONConst::Import::TaxImport, "TaxImport"},
+      {UJSONConst::Import::UpdateParts, "UpdateParts"},
+      {UJSONConst::Import::AppendMode, "AppendMode"},
+      {UJSONConst::Import::Description, "Description"},
+  };
+  for (const auto& c : cases) EXPECT_STREQ(c.constant, c.spelled);
+}
+
 }  // namespace
 }  // namespace document
