@@ -2,8 +2,6 @@
 // document that would be sent, and the messages shown.
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <fstream>
 #include <map>
 #include <string>
 #include <vector>
@@ -11,11 +9,10 @@
 #include "document/json_import.h"
 #include "import/gaeb_parser.h"
 #include "platform/platform.h"
+#include "testing/memory_files.h"
 
 namespace import {
 namespace {
-
-namespace fs = std::filesystem;
 
 class TTestParser : public TGAEBParser {
  public:
@@ -34,20 +31,14 @@ class TTestParser : public TGAEBParser {
 class GAEBParser : public testing::Test {
  protected:
   void SetUp() override {
-    dir_ = fs::temp_directory_path() / ("gaeb_parser_test_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()));
-    fs::create_directories(dir_);
     platform::OverrideDecimalSeparator(',');
   }
   void TearDown() override {
     platform::OverrideDecimalSeparator(0);
     document::TJSON::Discard();
-    std::error_code ec;
-    fs::remove_all(dir_, ec);
   }
   std::string File(const std::string& name, const std::string& bytes) {
-    const fs::path p = dir_ / name;
-    std::ofstream(p, std::ios::binary) << bytes;
-    return p.string();
+    return files_.Put(files_.Path(name), bytes);
   }
   // Runs one import as the launcher does and returns what was sent ("" when nothing).
   std::string Run(TTestParser& parser, const std::string& path) {
@@ -55,7 +46,8 @@ class GAEBParser : public testing::Test {
     EXPECT_LE(parser.Sent.size(), 1u);
     return parser.Sent.empty() ? std::string() : parser.Sent.front();
   }
-  fs::path dir_;
+  // The files in memory: the importer reads them through the seam like any other.
+  testing_support::MemoryFileSystem files_;
 };
 
 const std::string kHead = "{\"Order\":[{\"Parts\":[";
@@ -80,7 +72,7 @@ TEST_F(GAEBParser, EmptyFileIsGAEB90WithoutParts) {
 }
 
 TEST_F(GAEBParser, MissingFileOrFolderDoesNothing) {
-  for (const std::string& path : {std::string(), (dir_ / "none.d83").string(), dir_.string()}) {
+  for (const std::string& path : {std::string(), files_.Path("none.d83"), files_.Path("")}) {
     TTestParser parser;
     EXPECT_EQ(Run(parser, path), "");
     EXPECT_TRUE(parser.Asked.empty());
