@@ -19,6 +19,7 @@
 #include "richtext/rtf_plain.h"
 #include "support/support.h"
 #include "testing/stub_process.h"
+#include "testing/test_text.h"
 
 namespace {
 
@@ -35,11 +36,7 @@ class TBenchParser : public import::TGAEBParser {
   void Deliver(const std::string& Text) override { delivered = Text.size(); }
 };
 
-std::string Record(const std::string& type, const std::string& data) {
-  std::string line = type + data;
-  line.resize(74, ' ');
-  return line + "000001\r\n";
-}
+using testing_support::Gaeb90Record;
 
 // Reads, emits and serialises text already in memory.
 size_t ImportText(const std::string& text) {
@@ -54,9 +51,9 @@ size_t ImportText(const std::string& text) {
 }
 
 void BM_LongTextLines(benchmark::State& state) {
-  std::string text = Record("00", std::string(29, ' ') + "1122PPPPI") +
-                     Record("21", "01020010             00000001000m2  ");
-  for (int64_t i = 0; i < state.range(0); ++i) text += Record("26", "Beton liefern und einbauen");
+  std::string text = Gaeb90Record("00", std::string(29, ' ') + "1122PPPPI") +
+                     Gaeb90Record("21", "01020010             00000001000m2  ");
+  for (int64_t i = 0; i < state.range(0); ++i) text += Gaeb90Record("26", "Beton liefern und einbauen");
   for (auto _ : state) benchmark::DoNotOptimize(ImportText(text));
   state.SetComplexityN(state.range(0));
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size()));
@@ -66,7 +63,7 @@ BENCHMARK(BM_LongTextLines)->Arg(100000)->Arg(200000)->Arg(400000)->Complexity(b
 
 void BM_HeaderLines(benchmark::State& state) {
   std::string text;
-  for (int64_t i = 0; i < state.range(0); ++i) text += Record("T1", "Vorbemerkung zur Ausschreibung");
+  for (int64_t i = 0; i < state.range(0); ++i) text += Gaeb90Record("T1", "Vorbemerkung zur Ausschreibung");
   for (auto _ : state) {
     import::TDXFDataStack stack;
     std::vector<std::string> header;

@@ -29,7 +29,7 @@ struct Import {
 Import ImportFile(const fs::path& file) {
   Import result;
   const auto r =
-      platform::RunProcess(Program(GAEB2JSON), {file.string(), "--taxh", "19", "--xml"});
+      platform::RunProcess(ProgramPath(GAEB2JSON), {file.string(), "--taxh", "19", "--xml"});
   EXPECT_EQ(r.exitCode, 0) << file.string() << ": " << r.err;
   std::vector<Part>& parts = result.parts;
   const auto doc = stub::ParseJson(r.out);
@@ -95,7 +95,7 @@ size_t Remarks(const std::vector<Part>& parts) {
 class FormPair : public testing::TestWithParam<const char*> {};
 
 TEST_P(FormPair, GAEB90AndTaggedAgree) {
-  const fs::path corpus = fs::path(Program(GAEB_CORPUS));
+  const fs::path corpus = fs::path(ProgramPath(GAEB_CORPUS));
   const fs::path d83 = corpus / "gaeb90" / (std::string(GetParam()) + ".D83");
   const fs::path p83 = corpus / "gaeb2000" / (std::string(GetParam()) + ".P83");
   if (!fs::is_regular_file(d83) || !fs::is_regular_file(p83))
@@ -182,7 +182,7 @@ struct XMLTwin {
 class XMLPair : public testing::TestWithParam<XMLTwin> {};
 
 TEST_P(XMLPair, XMLAndTaggedAgree) {
-  const fs::path corpus = fs::path(Program(GAEB_CORPUS));
+  const fs::path corpus = fs::path(ProgramPath(GAEB_CORPUS));
   const std::string name = GetParam().name;
   fs::path x83 = corpus / "gaebxml" / (name + ".X83");
   fs::path p83 = corpus / "gaeb2000" / (name + ".P83");
@@ -211,7 +211,7 @@ TEST_P(XMLPair, XMLAndTaggedAgree) {
   for (const Part& p : xml.parts) all += p.shortText + "\n" + p.longText + "\n";
   TextWords words;
   platform::XmlError error;
-  ASSERT_TRUE(platform::ParseXml(ReadFile(x83.string()), words, error)) << error.reason;
+  ASSERT_TRUE(platform::ParseXml(ReadBytes(x83.string()), words, error)) << error.reason;
   ASSERT_FALSE(words.words.empty());
   for (const std::string& word : words.words)
     EXPECT_NE(all.find(word), std::string::npos) << "missing: " << word;

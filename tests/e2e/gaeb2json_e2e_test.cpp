@@ -13,18 +13,18 @@ namespace {
 namespace fs = std::filesystem;
 
 platform::ProcessResult Convert(const std::vector<std::string>& args) {
-  return platform::RunProcess(Program(GAEB2JSON), args);
+  return platform::RunProcess(ProgramPath(GAEB2JSON), args);
 }
 
 TEST(Gaeb2Json, ExitStatuses) {
   const auto ok = Convert({Fixture("sample.d83"), "--taxh", "19", "--decimal-separator", ","});
   EXPECT_EQ(ok.exitCode, 0);
   EXPECT_EQ(ok.err, "");
-  EXPECT_EQ(ok.out, ReadFile(Fixture("sample.d83.json")));
+  EXPECT_EQ(ok.out, ReadBytes(Fixture("sample.d83.json")));
 
   const auto xml = Convert({Fixture("sample.x83"), "--xml", "--taxh", "19"});
   EXPECT_EQ(xml.exitCode, 0);
-  EXPECT_EQ(xml.out, ReadFile(Fixture("sample.x83.json")));
+  EXPECT_EQ(xml.out, ReadBytes(Fixture("sample.x83.json")));
   EXPECT_EQ(Convert({Fixture("sample.x83")}).exitCode, 1);  // XML only when asked for
 
   const auto refused = Convert({Fixture("refused.x83")});
@@ -61,7 +61,7 @@ TEST(Gaeb2Json, DefaultsAndOptions) {
 }
 
 void ImportsEveryCorpusFile(const std::string& folder) {
-  const fs::path dir = fs::path(Program(GAEB_CORPUS)) / folder;
+  const fs::path dir = fs::path(ProgramPath(GAEB_CORPUS)) / folder;
   if (!fs::is_directory(dir)) GTEST_SKIP() << "no corpus at " << dir.string();
   int files = 0;
   for (const auto& entry : fs::directory_iterator(dir)) {

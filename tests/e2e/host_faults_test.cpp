@@ -29,7 +29,7 @@ struct TimedRun {
 TimedRun RunImporter(const std::string& fixture) {
   const auto start = std::chrono::steady_clock::now();
   TimedRun run;
-  run.importer = platform::RunProcess(Program(GAEB_IMPORTER), {"2", "x", "x", Fixture(fixture)});
+  run.importer = platform::RunProcess(ProgramPath(GAEB_IMPORTER), {"2", "x", "x", Fixture(fixture)});
   run.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   return run;
 }
@@ -43,7 +43,7 @@ void Report(const std::string& what, const TimedRun& run, int requests, int refu
 std::string Gaeb2Json(const std::string& fixture, const std::string& taxh) {
   std::vector<std::string> args{Fixture(fixture)};
   if (!taxh.empty()) args.insert(args.end(), {"--taxh", taxh});
-  platform::ProcessResult r = platform::RunProcess(Program(GAEB2JSON), args);
+  platform::ProcessResult r = platform::RunProcess(ProgramPath(GAEB2JSON), args);
   EXPECT_EQ(r.exitCode, 0) << r.err;
   EXPECT_FALSE(r.out.empty());
   return r.out;
@@ -62,7 +62,7 @@ class HostFaults : public ::testing::Test {
   void TearDown() override { ClearLocation(); }
   static void ClearLocation() {
     std::error_code ec;
-    fs::remove_all(fs::path(LocationFile()), ec);
+    fs::remove_all(fs::path(ServiceLocationFile()), ec);
   }
 };
 
@@ -73,13 +73,13 @@ TEST_F(HostFaults, NoServiceEndsQuietlyAndSoon) {
   } cases[] = {
       {"no location file", [] {}},
       // A folder is no file to read: as good as a missing one.
-      {"folder in place of the location file", [] { fs::create_directory(LocationFile()); }},
+      {"folder in place of the location file", [] { fs::create_directory(ServiceLocationFile()); }},
       {"location file naming a pipe nobody serves",
        [] {
-         ASSERT_EQ(platform::WriteWholeFileExclusive(LocationFile(), "gaeb-faults-nobody\r\n"), 0u);
+         ASSERT_EQ(platform::WriteWholeFileExclusive(ServiceLocationFile(), "gaeb-faults-nobody\r\n"), 0u);
        }},
       {"location file with an empty first line",
-       [] { ASSERT_EQ(platform::WriteWholeFileExclusive(LocationFile(), "\r\nPipeB\r\n"), 0u); }},
+       [] { ASSERT_EQ(platform::WriteWholeFileExclusive(ServiceLocationFile(), "\r\nPipeB\r\n"), 0u); }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

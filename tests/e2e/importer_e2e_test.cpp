@@ -31,14 +31,14 @@ ImportRun Import(const std::vector<std::string>& args, int requests,
   StubSession stub(settings, requests);
   EXPECT_TRUE(stub.listening());
   ImportRun run;
-  run.importer = platform::RunProcess(Program(GAEB_IMPORTER), args);
+  run.importer = platform::RunProcess(ProgramPath(GAEB_IMPORTER), args);
   run.received = stub.Finish();
   return run;
 }
 
 // What gaeb2json prints for a file, which must be what the host receives.
 std::string Expected(const std::string& fixture) {
-  return ReadFile(Fixture(fixture + ".json"));
+  return ReadBytes(Fixture(fixture + ".json"));
 }
 
 struct StateCase {

@@ -19,13 +19,7 @@ namespace {
 std::atomic<int> g_counter{0};
 }  // namespace
 
-std::string LocationFile() { return testing_support::ServiceLocationFile(); }
-
-std::string Program(const char* path) { return testing_support::ProgramPath(path); }
-
-std::string Fixture(const std::string& name) { return Program(GAEB_FIXTURES) + "/gaeb/" + name; }
-
-std::string ReadFile(const std::string& path) { return testing_support::ReadBytes(path); }
+std::string Fixture(const std::string& name) { return ProgramPath(testing_support::FixturePath(name)); }
 
 StubSession::StubSession(const std::vector<std::string>& settings, int requests)
     : StubSession(StubSetup{settings, requests, {}, 30, true}) {}
@@ -81,7 +75,7 @@ Received StubSession::Finish() {
   }
   // The stub numbers its files in the order of the requests.
   std::sort(saved.begin(), saved.end());
-  for (const std::string& path : saved) r.outdataAll.push_back(ReadFile(path));
+  for (const std::string& path : saved) r.outdataAll.push_back(ReadBytes(path));
   if (!saved.empty()) r.outdata = r.outdataAll.back();
   return r;
 }

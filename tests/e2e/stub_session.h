@@ -8,6 +8,7 @@
 #include "platform/platform.h"
 #include "testing/scratch_folder.h"
 #include "testing/stub_process.h"
+#include "testing/test_files.h"
 
 namespace e2e {
 
@@ -56,11 +57,10 @@ class StubSession {
   bool endRequest_ = true;
 };
 
-// Program paths and fixture paths as the running platform wants them.
-std::string Program(const char* path);
+using testing_support::ProgramPath;
+using testing_support::ReadBytes;
+using testing_support::ServiceLocationFile;
+// A fixture's path as the running platform wants it.
 std::string Fixture(const std::string& name);
-std::string ReadFile(const std::string& path);
-// The service-location file the stub writes and the importer reads.
-std::string LocationFile();
 
 }  // namespace e2e

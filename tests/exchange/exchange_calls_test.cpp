@@ -8,6 +8,7 @@
 #include "testing/assertions.h"
 #include "testing/fake_clock.h"
 #include "testing/fake_host.h"
+#include "testing/stub_process.h"
 
 namespace exchange {
 namespace {
@@ -19,7 +20,7 @@ using testing_support::Hex;
 using testing_support::LE;
 using testing_support::StringEntry;
 
-std::string LocationPath() { return support::TempSubFolder("") + kServiceLocationFile; }
+std::string LocationPath() { return testing_support::ServiceLocationFile(); }
 
 class ExchangeCalls : public ::testing::Test {
  protected:

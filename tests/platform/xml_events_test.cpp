@@ -302,9 +302,6 @@ class Digest : public platform::XmlHandler {
   }
 };
 
-std::string ReadFile(const std::filesystem::path& path) {
-  return testing_support::ReadBytes(path.string());
-}
 
 // UTF-8 as UTF-16 LE with a byte-order mark.
 std::string Utf8ToUtf16Le(std::string_view utf8) {
@@ -344,7 +341,7 @@ TEST(XmlEvents, CorpusBillsGiveTheSameEventsOnEverySystem) {
   };
   for (const auto& bill : bills) {
     SCOPED_TRACE(bill.file);
-    const std::string bytes = ReadFile(folder / bill.file);
+    const std::string bytes = testing_support::ReadBytes(folder / bill.file);
     ASSERT_FALSE(bytes.empty());
     Digest digest;
     platform::XmlError error;

@@ -39,8 +39,6 @@ const std::map<std::string, std::pair<std::vector<std::string>, std::vector<std:
         {"tika__testRTFWithCurlyBraces.rtf", {{"{ some text inside curly brackets }"}, {}}},
 };
 
-std::string ReadFile(const fs::path& path) { return testing_support::ReadBytes(path.string()); }
-
 TEST(Corpus, EveryRtfFileIsReadAsRtf) {
   const fs::path folder = fs::path(GAEB_CORPUS) / "rtf";
   if (!fs::is_directory(folder)) GTEST_SKIP() << "no corpus at " << folder;
@@ -50,7 +48,7 @@ TEST(Corpus, EveryRtfFileIsReadAsRtf) {
     ++files;
     const std::string name = entry.path().filename().string();
     SCOPED_TRACE(name);
-    std::string rtf = ReadFile(entry.path());
+    std::string rtf = testing_support::ReadBytes(entry.path());
     // A fragment without the document group is read inside one.
     if (rtf.find("{\\rtf1") == std::string::npos) rtf = "{\\rtf1\\ansi " + rtf + "}";
     bool raw = true;

@@ -16,6 +16,7 @@
 #include "import_run.h"
 #include "testing/json_check.h"
 #include "testing/scratch_folder.h"
+#include "testing/test_text.h"
 #include "testing/test_files.h"
 
 #if defined(__SANITIZE_ADDRESS__)
@@ -57,12 +58,8 @@ std::optional<uint64_t> HeapInUse(std::string& measure) {
 
 using testing_support::FixtureBytes;
 
-// One GAEB 90 record: type, data in columns 3 to 74, a running number.
-std::string Record(const std::string& type, std::string data, int& number) {
-  data.resize(72, ' ');
-  char tail[8];
-  std::snprintf(tail, sizeof tail, "%06d", ++number % 1000000);
-  return type + data + tail + "\r\n";
+std::string Record(const std::string& type, const std::string& data, int& number) {
+  return testing_support::Gaeb90Record(type, data, ++number);
 }
 
 std::string Four(int n) {
