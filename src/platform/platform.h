@@ -99,17 +99,7 @@ char DecimalSeparator();
 // Tests and tools: force a decimal separator for this process (0 restores the system's).
 void OverrideDecimalSeparator(char separator);
 
-// ---- memory ------------------------------------------------------------------------------------
-// A hint that a large buffer about to be filled be backed by large pages (2 MiB on Linux), which
-// makes the first touch of every page far cheaper where page faults are dear (virtual machines).
-// Only whole large pages inside the range are affected; nothing happens where it is not offered.
-void PreferLargePages(void* data, size_t size);
-// For the programs that build big documents, early in main, given the input about to be read
-// when it is known: on Linux with glibc, puts the C library's heap on large pages where they are
-// offered. For a small input the heap gets a reserve in place; otherwise the program starts anew,
-// once, with the library's own large-page settings. Returns at once where there is nothing to
-// do, when GLIBC_TUNABLES already names glibc.malloc.hugetlb, or when the restart fails.
-void UseLargePageHeap(const std::string& input = std::string());
+// ---- memory: large pages for the heap and big buffers, in platform/memory.h ---------------------
 
 // ---- user interface ----------------------------------------------------------------------------
 // Modal message box with one OK button (caption and text in ANSI). Routed to standard error as
@@ -170,4 +160,5 @@ class FileHold {
 
 }  // namespace platform
 
+#include "platform/memory.h"
 #include "platform/pipes.h"

@@ -47,7 +47,8 @@ std::string ReadFile(const fs::path& path) {
 
 TEST(Corpus, EveryRtfFileIsReadAsRtf) {
   const fs::path folder = fs::path(GAEB_CORPUS) / "rtf";
-  if (!fs::is_directory(folder)) GTEST_SKIP() << "no corpus at " << folder;
+  if (!fs::is_directory(folder))
+    GTEST_SKIP() << "no corpus at " << folder << "; configure GAEB_CORPUS_DIR";
   size_t files = 0;
   for (const auto& entry : fs::directory_iterator(folder)) {
     if (entry.path().extension() != ".rtf") continue;

@@ -1,0 +1,126 @@
+// Large pages for the heap (glibc) and for big buffers.
+#include <malloc.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "platform/memory.h"
+#include "platform/platform.h"
+
+// The build switch; on unless the build says otherwise.
+#ifndef GAEB_LARGE_PAGE_HEAP
+#define GAEB_LARGE_PAGE_HEAP 1
+#endif
+// The sanitizer's allocator is not glibc's: the arithmetic below would not hold.
+#if GAEB_LARGE_PAGE_HEAP && defined(__linux__) && defined(__GLIBC__) && \
+    !defined(__SANITIZE_ADDRESS__)
+#define GAEB_HEAP_TUNING 1
+#else
+#define GAEB_HEAP_TUNING 0
+#endif
+
+namespace platform {
+
+void PreferLargePages(void* data, size_t size) {
+#ifdef MADV_HUGEPAGE
+  constexpr uintptr_t kLarge = uintptr_t{2} << 20;
+  const uintptr_t begin = (reinterpret_cast<uintptr_t>(data) + kLarge - 1) & ~(kLarge - 1);
+  const uintptr_t end = (reinterpret_cast<uintptr_t>(data) + size) & ~(kLarge - 1);
+  // Refused where large pages are switched off; the buffer then simply stays as it is.
+  if (end > begin) ::madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
+#else
+  (void)data;
+  (void)size;
+#endif
+}
+
+#if GAEB_HEAP_TUNING
+namespace {
+
+constexpr size_t kHeapStep = size_t{32} << 20;
+constexpr size_t kHeapReserve = kLargePageHeapReserve;
+// Read, parsed and written, an input takes up to about ten times its size on the heap; up to this
+// size it fits in the reserve.
+constexpr uint64_t kSmallInput = kLargePageHeapSmallInput;
+
+// Sets the heap up inside the process: a reserve on large pages, kept for the process's life. The
+// advice holds only for the mapping it was given to, and the heap grows by new mappings without
+// it, so this suits an input known to fit. Freed memory is not handed back while the heap stays
+// within the reserve.
+void ReserveLargePageHeap() {
+  constexpr uintptr_t kLarge = uintptr_t{2} << 20;
+  ::mallopt(M_MMAP_THRESHOLD, static_cast<int>(kHeapStep));
+  ::mallopt(M_TOP_PAD, static_cast<int>(kHeapStep));
+  ::mallopt(M_TRIM_THRESHOLD, static_cast<int>(kHeapReserve + 2 * kHeapStep));
+  const uintptr_t start = reinterpret_cast<uintptr_t>(::sbrk(0));
+  ::mallopt(M_MMAP_MAX, 0);  // the reserve from the heap itself, not a mapping of its own
+  void* reserve = std::malloc(kHeapReserve);
+  ::mallopt(M_MMAP_MAX, 65536);
+  const uintptr_t end = reinterpret_cast<uintptr_t>(::sbrk(0));
+  asm volatile("" : : "r"(reserve) : "memory");  // the pair must not be optimised away
+  std::free(reserve);
+  if (!reserve || end < start + kHeapReserve) return;  // the heap could not grow in place
+  // All above the old end is free now. The heap starts at a random address: the part below the
+  // first large-page boundary is kept out of use, so that all that follows lies on large pages.
+  // The advice comes before anything is written above the boundary.
+  const uintptr_t top = end - ::mallinfo2().keepcost;
+  const uintptr_t boundary = (top + 64 + kLarge - 1) & ~(kLarge - 1);
+  if (boundary >= end) return;
+  ::madvise(reinterpret_cast<void*>(boundary), end - boundary, MADV_HUGEPAGE);
+  // A chunk ends where the next begins: this one makes the next begin at the boundary.
+  void* below = std::malloc(boundary - top - 2 * sizeof(size_t));
+  asm volatile("" : : "r"(below) : "memory");  // kept for the life of the process
+}
+
+// Starts the program anew with the C library's own large-page settings, which follow the heap
+// as it grows. Returns only when that fails.
+void RestartWithLargePageHeap(const char* current) {
+  static constexpr char kTunables[] =
+      "glibc.malloc.hugetlb=1:glibc.malloc.top_pad=33554432:glibc.malloc.mmap_threshold=33554432";
+  const std::vector<std::string> args = ProcessArguments();
+  if (args.empty()) return;
+  std::vector<char*> argv;
+  for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
+  argv.push_back(nullptr);
+  const std::string value =
+      current && *current ? std::string(current) + ":" + kTunables : std::string(kTunables);
+  if (::setenv("GLIBC_TUNABLES", value.c_str(), 1) != 0) return;
+  ::execv("/proc/self/exe", argv.data());
+  // Still here: carry on with the heap as it is; the setting stops a second try.
+}
+
+}  // namespace
+#endif
+
+void UseLargePageHeap(const std::string& input) {
+#if GAEB_HEAP_TUNING
+  // Every small allocation of a document tree lands on the heap; where page faults are dear, a
+  // heap of 4 KiB pages costs more than the import itself.
+  const char* current = std::getenv("GLIBC_TUNABLES");
+  if (current && std::strstr(current, "glibc.malloc.hugetlb")) return;  // done, or the user's
+  std::ifstream modes("/sys/kernel/mm/transparent_hugepage/enabled");
+  std::string line;
+  if (!std::getline(modes, line) || line.find("[never]") != std::string::npos) return;
+  // A second start costs about as much as a small import: small inputs, and inputs that will not
+  // be read at all, are served in place.
+  struct stat st;
+  const bool large = input.empty() || (::stat(input.c_str(), &st) == 0 && S_ISREG(st.st_mode) &&
+                                       static_cast<uint64_t>(st.st_size) > kSmallInput);
+  if (large) {
+    RestartWithLargePageHeap(current);
+  } else {
+    ReserveLargePageHeap();
+  }
+#else
+  (void)input;
+#endif
+}
+
+}  // namespace platform
