@@ -21,6 +21,9 @@ if(NOT IS_DIRECTORY "${GAEB_CORPUS_DIR}")
     "platform_tests (XmlEvents), richtext_tests (Corpus) and e2e_tests (Gaeb2Json.Corpus*, "
     "FormPair, XMLPair) will be skipped")
 endif()
+add_test(NAME corpus_folder COMMAND ${CMAKE_COMMAND} -DGAEB_CORPUS_DIR=${GAEB_CORPUS_DIR}
+  -P ${PROJECT_SOURCE_DIR}/cmake/corpus_check.cmake)
+set_tests_properties(corpus_folder PROPERTIES SKIP_REGULAR_EXPRESSION "is not a folder")
 
 # gaeb_test(name SOURCES... DEPS... [LABELS ...] [ENV VAR=VALUE...]) : one CTest test per binary, so Wine starts once.
 function(gaeb_test name)
