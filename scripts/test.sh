@@ -26,11 +26,12 @@ for preset in "${presets[@]}"; do
     failed+=("$preset (build)")
     continue
   fi
-  # Wine keeps one regional setting per prefix, rewritten by every process that starts under
-  # another locale: Windows tests that assume different locales must not overlap.
-  test_jobs=$jobs
-  [ "$preset" = windows ] && test_jobs=1
-  if ! ctest --test-dir "$dir" -j "$test_jobs" --output-on-failure --timeout 600; then
+  # The test preset carries the output, the time-out and the environment; the folder is the one
+  # just built. Wine keeps one regional setting per prefix, rewritten by every process that
+  # starts under another locale: the windows preset runs its tests one at a time.
+  test_args=(--preset "$preset" --test-dir "$dir")
+  [ "$preset" = windows ] || test_args+=(-j "$jobs")
+  if ! ctest "${test_args[@]}"; then
     failed+=("$preset (tests)")
   fi
 done

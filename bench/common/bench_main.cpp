@@ -1,7 +1,7 @@
 // The main of the benchmark programs: the heap as the importer runs with it, for every case alike.
 #include <benchmark/benchmark.h>
 
-#include "platform/platform.h"
+#include "platform/memory.h"
 
 int main(int argc, char** argv) {
   platform::UseLargePageHeap();

@@ -23,6 +23,7 @@
 #include "exchange/exchange_calls.h"
 #include "exchange/ipc_client.h"
 #include "exchange/message_data.h"
+#include "platform/memory.h"
 #include "platform/pipe_server.h"
 #include "platform/platform.h"
 #include "stub_frames.h"

@@ -14,6 +14,7 @@
 #include "document/ansi_tables.h"
 #include "document/json_list.h"
 #include "document/number_text.h"
+#include "platform/memory.h"
 #include "platform/platform.h"
 #include "support/support.h"
 
@@ -93,6 +94,55 @@ const WriterTables& CurrentWriterTables() {
     cached = BuildWriterTables(ansi);
   return *cached;
 }
+
+// A guess at the length of a value's text, made before it is written so that the output is
+// reserved once. A small container is counted whole; of a big one the first items are, and the
+// rest at their average: the parts of a document are alike. Texts count a byte per unit and
+// numbers their longest form, and the caller adds room for escapes, since a guess too short
+// moves the whole text once it is outgrown.
+class LengthEstimate {
+ public:
+  size_t Of(const TZVCustomJSON& value) {
+    if (budget_ > 0) --budget_;
+    switch (value.KindCode()) {
+      case js_Number: return kNumberTextMax;
+      case js_String: return Text(static_cast<const TkxJSONstring&>(value).TextValue);
+      case js_Boolean: return 5;
+      case js_Null: return 4;
+      case js_List: {
+        const auto& items = static_cast<const TZVSONList&>(value).Items;
+        return Items(items.size(), [&](size_t i) { return Of(*items[i]); });
+      }
+      case js_Object: {
+        const TZVJSON::MemberArray& members = static_cast<const TZVJSON&>(value).Members();
+        return Items(members.size(), [&](size_t i) { return Member(members[i]); });
+      }
+      default:
+        if (auto* member = dynamic_cast<const TkxJSONobjectmethod*>(&value)) return Member(*member);
+        return 0;
+    }
+  }
+
+ private:
+  static constexpr size_t kSampled = 64;  // items counted of each container
+
+  static size_t Text(const CompactText& text) { return text.size() + 2; }
+  size_t Member(const TkxJSONobjectmethod& member) {
+    return Text(member.MemberName) + 1 + (member.MemberValue ? Of(*member.MemberValue) : 4);
+  }
+  // Brackets and commas, and the items. Once the budget is spent, each container counts its
+  // first item only, so a deep document costs its depth and no more.
+  template <class F>
+  size_t Items(size_t n, F&& of) {
+    size_t counted = 0, length = 0;
+    while (counted < n && (counted == 0 || (counted < kSampled && budget_ > 0)))
+      length += of(counted++);
+    if (counted < n) length += (n - counted) * ((length + counted - 1) / counted);
+    return length + n + 2;
+  }
+
+  size_t budget_ = 4096;  // values counted in all
+};
 
 // The output: one string, written in place. Its capacity is reserved up front from the
 // document's size (pages never written are never taken, so a generous reservation costs
@@ -423,10 +473,9 @@ std::string FolderPart(const std::string& fileName) {
 std::string TZVJSONText::WriteText(const TZVCustomJSON* value) {
   if (!value) return {};
   const WriterTables& tables = CurrentWriterTables();
-  // A container's text comes to a quarter to a half of the bytes its document holds, so
-  // those bytes are reserved; a leaf is small.
-  const bool container = value->KindCode() == js_List || value->KindCode() == js_Object;
-  TextWriter writer(tables, container ? pool::BytesInUse() : 0);
+  // A quarter more for the escapes: quotes and solidi are common in the texts of a bill.
+  const size_t estimate = LengthEstimate().Of(*value);
+  TextWriter writer(tables, estimate + estimate / 4);
   writer.Value(*value);
   return writer.Take();
 }

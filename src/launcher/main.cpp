@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "launcher/main_form.h"
+#include "platform/memory.h"
 #include "platform/platform.h"
 
 int main() {

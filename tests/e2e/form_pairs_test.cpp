@@ -99,7 +99,7 @@ TEST_P(FormPair, GAEB90AndTaggedAgree) {
   const fs::path d83 = corpus / "gaeb90" / (std::string(GetParam()) + ".D83");
   const fs::path p83 = corpus / "gaeb2000" / (std::string(GetParam()) + ".P83");
   if (!fs::is_regular_file(d83) || !fs::is_regular_file(p83))
-    GTEST_SKIP() << "no corpus pair at " << corpus.string();
+    GTEST_SKIP() << "no corpus pair at " << corpus.string() << "; configure GAEB_CORPUS_DIR";
   const std::vector<Part> fixedParts = ImportParts(d83);
   const std::vector<Part> taggedParts = ImportParts(p83);
   const std::vector<Part> fixed = Positions(fixedParts);
@@ -189,7 +189,7 @@ TEST_P(XMLPair, XMLAndTaggedAgree) {
   if (!fs::is_regular_file(x83)) x83 = corpus / "gaebxml" / (name + ".x83");
   if (!fs::is_regular_file(p83)) p83 = corpus / "gaeb2000" / (name + ".p83");
   if (!fs::is_regular_file(x83) || !fs::is_regular_file(p83))
-    GTEST_SKIP() << "no corpus pair at " << corpus.string();
+    GTEST_SKIP() << "no corpus pair at " << corpus.string() << "; configure GAEB_CORPUS_DIR";
   const Import xml = ImportFile(x83);
   const std::vector<Part> a = Structure(xml.parts);
   const std::vector<Part> b = Structure(ImportParts(p83));

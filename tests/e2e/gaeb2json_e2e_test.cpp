@@ -62,7 +62,8 @@ TEST(Gaeb2Json, DefaultsAndOptions) {
 
 void ImportsEveryCorpusFile(const std::string& folder) {
   const fs::path dir = fs::path(ProgramPath(GAEB_CORPUS)) / folder;
-  if (!fs::is_directory(dir)) GTEST_SKIP() << "no corpus at " << dir.string();
+  if (!fs::is_directory(dir))
+    GTEST_SKIP() << "no corpus at " << dir.string() << "; configure GAEB_CORPUS_DIR";
   int files = 0;
   for (const auto& entry : fs::directory_iterator(dir)) {
     if (!entry.is_regular_file()) continue;

@@ -327,7 +327,8 @@ std::string Utf8ToUtf16Le(std::string_view utf8) {
 // the same again when stored as UTF-16.
 TEST(XmlEvents, CorpusBillsGiveTheSameEventsOnEverySystem) {
   const std::filesystem::path folder = std::filesystem::path(GAEB_CORPUS) / "gaebxml";
-  if (!std::filesystem::is_directory(folder)) GTEST_SKIP() << "no corpus at " << folder;
+  if (!std::filesystem::is_directory(folder))
+    GTEST_SKIP() << "no corpus at " << folder << "; configure GAEB_CORPUS_DIR";
   const struct {
     const char* file;
     size_t elements, textBytes;

@@ -41,7 +41,8 @@ const std::map<std::string, std::pair<std::vector<std::string>, std::vector<std:
 
 TEST(Corpus, EveryRtfFileIsReadAsRtf) {
   const fs::path folder = fs::path(GAEB_CORPUS) / "rtf";
-  if (!fs::is_directory(folder)) GTEST_SKIP() << "no corpus at " << folder;
+  if (!fs::is_directory(folder))
+    GTEST_SKIP() << "no corpus at " << folder << "; configure GAEB_CORPUS_DIR";
   size_t files = 0;
   for (const auto& entry : fs::directory_iterator(folder)) {
     if (entry.path().extension() != ".rtf") continue;

@@ -4,6 +4,7 @@
 #include <iostream>
 #include <string>
 
+#include "platform/memory.h"
 #include "platform/platform.h"
 #include "stub_server.h"
 

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "import/gaeb_parser.h"
+#include "platform/memory.h"
 #include "platform/platform.h"
 #include "support/support.h"
 

@@ -5,6 +5,7 @@
 #include <iterator>
 #include <string>
 
+#include "platform/memory.h"
 #include "platform/platform.h"
 #include "richtext/rtf_plain.h"
 #include "support/support.h"
@@ -26,13 +27,13 @@ int main(int argc, char** argv) {
     std::fputs(kUsage, stderr);
     return 2;
   }
+  const std::string argument = argc == 2 ? argv[1] : "";
+  if (argc == 2 && (argument == "--help" || argument == "-h")) {
+    std::fputs(kUsage, stdout);
+    return 0;
+  }
+  platform::UseLargePageHeap(argument);  // none for standard input
   if (argc == 2) {
-    const std::string argument = argv[1];
-    if (argument == "--help" || argument == "-h") {
-      std::fputs(kUsage, stdout);
-      return 0;
-    }
-    platform::UseLargePageHeap(argument);
     try {
       input = support::LoadFileBytes(argument);
     } catch (const std::exception& e) {
@@ -40,7 +41,6 @@ int main(int argc, char** argv) {
       return 1;
     }
   } else {
-    platform::UseLargePageHeap();
     input.assign(std::istreambuf_iterator<char>(std::cin), std::istreambuf_iterator<char>());
   }
   const std::string text = richtext::RtfToPlainText(input);

@@ -1,19 +1,30 @@
-// Large pages for big buffers and for the C library's heap.
+// Large pages for the heap (glibc) and for big buffers.
 #include <malloc.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <atomic>
-#include <cstdio>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
+#include "platform/memory.h"
 #include "platform/platform.h"
+
+// The build switch; on unless the build says otherwise.
+#ifndef GAEB_LARGE_PAGE_HEAP
+#define GAEB_LARGE_PAGE_HEAP 1
+#endif
+// The sanitizer's allocator is not glibc's: the arithmetic below would not hold.
+#if GAEB_LARGE_PAGE_HEAP && defined(__linux__) && defined(__GLIBC__) && \
+    !defined(__SANITIZE_ADDRESS__)
+#define GAEB_HEAP_TUNING 1
+#else
+#define GAEB_HEAP_TUNING 0
+#endif
 
 namespace platform {
 
@@ -30,14 +41,14 @@ void PreferLargePages(void* data, size_t size) {
 #endif
 }
 
-#if defined(__linux__) && defined(__GLIBC__) && !defined(__SANITIZE_ADDRESS__)
+#if GAEB_HEAP_TUNING
 namespace {
 
 constexpr size_t kHeapStep = size_t{32} << 20;
-constexpr size_t kHeapReserve = size_t{64} << 20;
+constexpr size_t kHeapReserve = kLargePageHeapReserve;
 // Read, parsed and written, an input takes up to about ten times its size on the heap; up to this
 // size it fits in the reserve.
-constexpr uint64_t kSmallInput = uint64_t{4} << 20;
+constexpr uint64_t kSmallInput = kLargePageHeapSmallInput;
 
 // Sets the heap up inside the process: a reserve on large pages, kept for the process's life. The
 // advice holds only for the mapping it was given to, and the heap grows by new mappings without
@@ -89,7 +100,7 @@ void RestartWithLargePageHeap(const char* current) {
 #endif
 
 void UseLargePageHeap(const std::string& input) {
-#if defined(__linux__) && defined(__GLIBC__) && !defined(__SANITIZE_ADDRESS__)
+#if GAEB_HEAP_TUNING
   // Every small allocation of a document tree lands on the heap; where page faults are dear, a
   // heap of 4 KiB pages costs more than the import itself.
   const char* current = std::getenv("GLIBC_TUNABLES");

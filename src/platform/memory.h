@@ -1,0 +1,36 @@
+// Large pages for the heap and for big buffers. Where page faults are dear (virtual machines), a
+// heap or a buffer on 4 KiB pages costs more than the import of the bytes on it. Only Linux with
+// glibc has anything to do; a build with GAEB_LARGE_PAGE_HEAP off leaves the heap as it is.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+namespace platform {
+
+// A hint that a large buffer about to be filled be backed by large pages (2 MiB on Linux), which
+// makes the first touch of every page far cheaper where page faults are dear (virtual machines).
+// Only whole large pages inside the range are affected; nothing happens where it is not offered.
+void PreferLargePages(void* data, size_t size);
+
+// For the programs that build big documents, early in main, given the input about to be read
+// when it is known: on Linux with glibc, puts the C library's heap on large pages where they are
+// offered. For a small input the heap gets a reserve in place; otherwise the program starts anew,
+// once, with the library's own large-page settings. Returns at once where there is nothing to
+// do, when GLIBC_TUNABLES already names glibc.malloc.hugetlb, or when the restart fails.
+//
+// The programs that call it, once each, and what they pass:
+//   gaeb-importer       src/launcher/main.cpp              the first dropped file of args[4]
+//   gaeb2json           tools/gaeb2json/main.cpp           the file, once it is known to be there
+//   rtf2txt             tools/rtf2txt/main.cpp             the file, or nothing for standard input
+//   gaeb-exchange-stub  tools/exchange-stub/main.cpp       nothing: a document arrives whole
+//   the benchmarks      bench/common/bench_main.cpp,       nothing, so they run as the importer
+//                       bench/exchange/exchange_bench.cpp
+void UseLargePageHeap(const std::string& input = std::string());
+
+// Inputs up to this size are served in place; read, parsed and written, they fit in the reserve.
+inline constexpr uint64_t kLargePageHeapSmallInput = uint64_t{4} << 20;
+inline constexpr size_t kLargePageHeapReserve = size_t{64} << 20;
+
+}  // namespace platform
