@@ -43,20 +43,19 @@ inline std::string Hex(const std::string& bytes) {
 inline std::map<std::u16string, std::u16string> DecodeRun(const std::string& run) {
   std::map<std::u16string, std::u16string> values;
   size_t pos = 0;
-  while (pos + 4 <= run.size()) {
-    size_t n = static_cast<size_t>(ReadLE(run, pos, 4));
-    pos += 4;
-    if (n > run.size() - pos) break;
-    std::u16string name;
-    for (size_t i = 0; i + 1 < n; i += 2) name.push_back(static_cast<char16_t>(ReadLE(run, pos + i, 2)));
+  // A length field of `width` bytes and the UTF-16 text it counts; false when the run is cut.
+  auto text = [&](int width, std::u16string& out) {
+    if (pos + width > run.size()) return false;
+    const size_t n = static_cast<size_t>(ReadLE(run, pos, width));
+    pos += width;
+    if (n > run.size() - pos) return false;
+    for (size_t i = 0; i + 1 < n; i += 2) out.push_back(static_cast<char16_t>(ReadLE(run, pos + i, 2)));
     pos += n;
-    if (pos + 8 > run.size()) break;
-    size_t v = static_cast<size_t>(ReadLE(run, pos, 8));
-    pos += 8;
-    if (v > run.size() - pos) break;
-    std::u16string value;
-    for (size_t i = 0; i + 1 < v; i += 2) value.push_back(static_cast<char16_t>(ReadLE(run, pos + i, 2)));
-    pos += v;
+    return true;
+  };
+  for (;;) {
+    std::u16string name, value;
+    if (!text(4, name) || !text(8, value)) break;
     values.emplace(name, value);
   }
   return values;

@@ -12,6 +12,7 @@
 #include <cstdlib>
 
 #include "platform/platform.h"
+#include "platform/system_files.h"
 #include "platform/posix/errors_posix.h"
 
 namespace platform {
@@ -53,17 +54,6 @@ int OpenRetryingEintr(const char* path, int flags, mode_t mode = 0) {
 }
 
 bool HasWildcard(const std::string& s) { return s.find_first_of("*?") != std::string::npos; }
-
-class SystemFiles final : public FileSystem {
- public:
-  uint32_t FileAttributes(const std::string& path) override;
-  bool FindFirst(const std::string& path, bool* isDirectory) override;
-  bool OpenWithBackupSemantics(const std::string& path) override;
-  uint32_t ReadWholeFile(const std::string& path, std::string& contents) override;
-  uint32_t WriteWholeFileExclusive(const std::string& path, std::string_view contents) override;
-  bool MakeDirectory(const std::string& path) override;
-  std::string TempFolder() override;
-};
 
 }  // namespace
 

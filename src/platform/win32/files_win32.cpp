@@ -4,6 +4,7 @@
 #include <limits>
 
 #include "platform/platform.h"
+#include "platform/system_files.h"
 
 namespace platform {
 
@@ -27,17 +28,6 @@ class Handle {
 };
 
 constexpr DWORD kChunk = 1u << 20;
-
-class SystemFiles final : public FileSystem {
- public:
-  uint32_t FileAttributes(const std::string& path) override;
-  bool FindFirst(const std::string& path, bool* isDirectory) override;
-  bool OpenWithBackupSemantics(const std::string& path) override;
-  uint32_t ReadWholeFile(const std::string& path, std::string& contents) override;
-  uint32_t WriteWholeFileExclusive(const std::string& path, std::string_view contents) override;
-  bool MakeDirectory(const std::string& path) override;
-  std::string TempFolder() override;
-};
 
 }  // namespace
 

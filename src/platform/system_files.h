@@ -1,0 +1,23 @@
+// The system's own file system; each platform's body defines its calls.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "platform/files.h"
+
+namespace platform {
+
+class SystemFiles final : public FileSystem {
+ public:
+  uint32_t FileAttributes(const std::string& path) override;
+  bool FindFirst(const std::string& path, bool* isDirectory) override;
+  bool OpenWithBackupSemantics(const std::string& path) override;
+  uint32_t ReadWholeFile(const std::string& path, std::string& contents) override;
+  uint32_t WriteWholeFileExclusive(const std::string& path, std::string_view contents) override;
+  bool MakeDirectory(const std::string& path) override;
+  std::string TempFolder() override;
+};
+
+}  // namespace platform
