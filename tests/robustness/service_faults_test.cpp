@@ -9,6 +9,7 @@
 
 #include "exchange/exchange_calls.h"
 #include "import_run.h"
+#include "launcher/main_form.h"
 #include "support/support.h"
 #include "testing/assertions.h"
 #include "testing/fake_clock.h"
@@ -105,6 +106,22 @@ TEST(ServiceFaults, LocationFileHeldByAnotherProcess) {
       EXPECT_EQ(system.clock.Pauses(), std::vector<uint32_t>(99, 100));
     }
   }
+}
+
+// The same through the program's own start: the failure reaches the user as the program's
+// message box, and the program still ends with 0.
+TEST(ServiceFaults, HeldLocationFileEndsInTheProgramsMessageBox) {
+  FakeSystem system;
+  system.files.Hold(system.location);
+  ::testing::internal::CaptureStderr();
+  const int code = launcher::RunApplication({"gaeb-importer", "2", "x", "x", system.input});
+  const std::string shown = ::testing::internal::GetCapturedStderr();
+  EXPECT_EQ(code, 0);
+  EXPECT_EQ(shown, "GAEB Importer: Datei \"" + system.location +
+                       "\" kann nicht ge\xF6" "ffnet werden. Die Datei wird von einem anderen "
+                       "Prozess verwendet.\n");
+  EXPECT_TRUE(system.host.requests.empty());
+  EXPECT_EQ(system.clock.Pauses(), std::vector<uint32_t>(99, 100));
 }
 
 }  // namespace
