@@ -4,6 +4,7 @@
 
 #include "platform/platform.h"
 #include "testing/assertions.h"
+#include "testing/stub_process.h"
 
 namespace {
 
@@ -59,17 +60,7 @@ TEST(MessageBox, GoesToStandardErrorAsCaptionAndText) {
             "GAEB Importer: Auftrag muss auf \"Bearbeiten\" stehen!\n");
 }
 
-std::string ChildPath() {
-  std::string path = GAEB_ECHO_CHILD;
-#ifdef _WIN32
-  if (!path.empty() && path[0] == '/') {  // a Unix path seen from Wine: drive Z is the root
-    for (char& c : path)
-      if (c == '/') c = '\\';
-    path = "Z:" + path;
-  }
-#endif
-  return path;
-}
+std::string ChildPath() { return testing_support::ProgramPath(GAEB_ECHO_CHILD); }
 
 TEST(Processes, ArgumentsAndStreamsArriveUnchanged) {
   std::vector<std::string> args = {"2", "a b", "", "quote\"inside", "back\\slash\\",
