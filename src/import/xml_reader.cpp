@@ -1,5 +1,6 @@
 #include "import/xml_reader.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <stdexcept>
@@ -9,6 +10,7 @@
 #include "import/text_tools.h"
 #include "platform/platform.h"
 #include "platform/xml_events.h"
+#include "support/support.h"
 
 namespace import {
 namespace {
@@ -17,7 +19,8 @@ enum class Id : uint8_t {
   Other, GAEB, PrjInfo, NamePrj, LblPrj, Award, OWN, Address, Name1, Name2, Name3, Name4,
   Street, PCode, City, BoQ, BoQInfo, LblBoQ, BoQBkdn, Type, Length, BoQBody, BoQCtgy, Itemlist,
   Item, Qty, UP, QU, RNoPart, RNoIndex, LblTx, Description, CompleteText, DetailTxt, OutlineText,
-  OutlTxt, TextOutlTxt, Text, TextComplement, P, Br, Table, Tr, THead, TBody, TFoot, Image
+  OutlTxt, TextOutlTxt, Text, TextComplement, P, Br, Table, Tr, THead, TBody, TFoot, Image,
+  Ul, Ol, Li, SubDescr, PerfLbl, MarkupItem, AddText, OutlineAddText, DetailAddText
 };
 
 // A switch on the length first: element names are looked up for every element of big files.
@@ -29,6 +32,9 @@ Id Classify(std::string_view n) {
       if (n == "QU") return Id::QU;
       if (n == "br") return Id::Br;
       if (n == "tr") return Id::Tr;
+      if (n == "li") return Id::Li;
+      if (n == "ul") return Id::Ul;
+      if (n == "ol") return Id::Ol;
       return Id::Other;
     case 3:
       if (n == "Qty") return Id::Qty;
@@ -72,19 +78,27 @@ Id Classify(std::string_view n) {
       if (n == "BoQCtgy") return Id::BoQCtgy;
       if (n == "RNoPart") return Id::RNoPart;
       if (n == "OutlTxt") return Id::OutlTxt;
+      if (n == "PerfLbl") return Id::PerfLbl;
+      if (n == "AddText") return Id::AddText;
       return Id::Other;
     case 8:
       if (n == "Itemlist") return Id::Itemlist;
       if (n == "RNoIndex") return Id::RNoIndex;
+      if (n == "SubDescr") return Id::SubDescr;
       return Id::Other;
     case 9: return n == "DetailTxt" ? Id::DetailTxt : Id::Other;
+    case 10: return n == "MarkupItem" ? Id::MarkupItem : Id::Other;
     case 11:
       if (n == "Description") return Id::Description;
       if (n == "OutlineText") return Id::OutlineText;
       if (n == "TextOutlTxt") return Id::TextOutlTxt;
       return Id::Other;
     case 12: return n == "CompleteText" ? Id::CompleteText : Id::Other;
-    case 14: return n == "TextComplement" ? Id::TextComplement : Id::Other;
+    case 13: return n == "DetailAddText" ? Id::DetailAddText : Id::Other;
+    case 14:
+      if (n == "TextComplement") return Id::TextComplement;
+      if (n == "OutlineAddText") return Id::OutlineAddText;
+      return Id::Other;
     default: return Id::Other;
   }
 }
@@ -138,7 +152,9 @@ std::string Utf8ToAnsi(std::string_view utf8) {
   if (!tables.singleByte) {
     std::u16string wide;
     platform::MultiByteToWide(65001, utf8, wide);
-    return platform::WideToAnsi(wide);
+    std::string out;
+    support::UnicodeToCodePage(platform::kCodePageAnsi, wide, out);
+    return out;
   }
   // Written through a pointer, cut to size at the end: a character never takes more bytes than
   // its UTF-8 form, but for what a surrogate pair becomes, whose bytes the tables choose.
@@ -157,8 +173,16 @@ std::string Utf8ToAnsi(std::string_view utf8) {
           tables.FromWide(static_cast<char16_t>(((c & 0x1F) << 6) | (s[i + 1] & 0x3F))));
       i += 2;
     } else if (c < 0xF0 && i + 2 < n) {
-      *o++ = static_cast<char>(tables.FromWide(static_cast<char16_t>(
-          ((c & 0x0F) << 12) | ((s[i + 1] & 0x3F) << 6) | (s[i + 2] & 0x3F))));
+      const auto unit = static_cast<char16_t>(((c & 0x0F) << 12) | ((s[i + 1] & 0x3F) << 6) |
+                                              (s[i + 2] & 0x3F));
+      // Never longer than the three bytes it replaces.
+      const std::string_view kept = support::MeaningKeptForm(platform::kCodePageAnsi, unit);
+      if (kept.empty()) {
+        *o++ = static_cast<char>(tables.FromWide(unit));
+      } else {
+        std::memcpy(o, kept.data(), kept.size());
+        o += kept.size();
+      }
       i += 3;
     } else {
       std::memcpy(o, tables.surrogatePair.data(), tables.surrogatePair.size());
@@ -181,6 +205,7 @@ class FlatText {
     open_.clear();
     skip_ = 0;
     complement_ = 0;
+    joinPending_ = false;
   }
 
   void Start(Id id) {
@@ -192,6 +217,9 @@ class FlatText {
     const Id parent = open_.empty() ? Id::Other : open_.back().id;
     Kind kind = Kind::Inline;
     Box& box = boxes_.back();
+    // A complement's caption, body and tail are words of their own, as is the complement
+    // beside the text before it.
+    if (id == Id::TextComplement || parent == Id::TextComplement) joinPending_ = true;
     if (id == Id::TextComplement) {
       ++complement_;
     } else if (id == Id::Br) {
@@ -203,6 +231,10 @@ class FlatText {
       NewBlock(box);
       box.inParagraph = true;
       kind = Kind::Paragraph;
+    } else if (id == Id::Ul || id == Id::Ol || id == Id::Li) {
+      // A list item is a paragraph once it has text; nested lists start their own.
+      box.inParagraph = false;
+      kind = Kind::List;
     } else if (id == Id::Table) {
       box.inParagraph = false;
       tables_.emplace_back();
@@ -224,9 +256,13 @@ class FlatText {
     }
     const Open o = open_.back();
     open_.pop_back();
-    if (o.id == Id::TextComplement) --complement_;
+    if (o.id == Id::TextComplement) {
+      --complement_;
+      joinPending_ = false;
+    }
     switch (o.kind) {
-      case Kind::Paragraph: boxes_.back().inParagraph = false; break;
+      case Kind::Paragraph:
+      case Kind::List: boxes_.back().inParagraph = false; break;
       case Kind::Table: {
         std::string cells = std::move(tables_.back());
         tables_.pop_back();
@@ -264,14 +300,26 @@ class FlatText {
     if (white && lineEnd) return;  // markup indentation
     if (InTable()) return;
     Box& box = boxes_.back();
+    if (joinPending_) {
+      joinPending_ = false;
+      if (box.inParagraph && NeedsBlank(box.text, node)) box.text += ' ';
+    }
     EnsureParagraph(box);
     AppendCollapsed(box.text, node);
   }
 
   std::string Finish() { return std::string(TrimBlanksAndLineEnds(boxes_.front().text)); }
 
+  // What the text holds so far, and what it gained since then: one text read in pieces.
+  size_t Size() const { return boxes_.front().text.size(); }
+  std::string Since(size_t size) const {
+    const std::string& text = boxes_.front().text;
+    return std::string(
+        TrimBlanksAndLineEnds(std::string_view(text).substr(std::min(size, text.size()))));
+  }
+
  private:
-  enum class Kind : uint8_t { Inline, Paragraph, Table, Frame, Cell };
+  enum class Kind : uint8_t { Inline, Paragraph, List, Table, Frame, Cell };
   struct Open {
     Id id;
     Kind kind;
@@ -282,6 +330,12 @@ class FlatText {
     bool inParagraph = false;
   };
 
+  static bool IsWhite(char c) { return IsBlank(c) || IsLineEnd(c); }
+  static bool NeedsBlank(std::string_view left, std::string_view right) {
+    constexpr std::string_view kCloses = ".,;:!?)]}";
+    return !left.empty() && !right.empty() && !IsWhite(left.back()) && !IsWhite(right.front()) &&
+           kCloses.find(right.front()) == std::string_view::npos;
+  }
   static void NewBlock(Box& box) {
     if (box.blocks++ > 0) box.text += "\r\n";
   }
@@ -301,6 +355,7 @@ class FlatText {
   std::vector<Open> open_;
   int skip_ = 0;
   int complement_ = 0;
+  bool joinPending_ = false;
 };
 
 struct Level {
@@ -308,14 +363,22 @@ struct Level {
   int length = 0;
 };
 
-// An entry under construction: a category, an item, or another element with a description.
+// An entry under construction: a category, an item, a surcharge item, or another element with
+// a description.
 struct Owner {
-  enum Kind : uint8_t { Category, Item, Other } kind;
+  enum Kind : uint8_t { Category, Item, Markup, Other };
+  Owner(Kind k, size_t d, TDataLineStack* e, std::string p = {}, std::string i = {})
+      : kind(k), depth(d), entry(e), part(std::move(p)), index(std::move(i)) {}
+  Kind kind;
   size_t depth;  // the element's place in the path (path size while it is open)
   TDataLineStack* entry;
   std::string part, index;
   bool hasOutline = false;
   std::string outline, detail;
+  std::string label;  // a performance description's PerfLbl
+  // A category's label, read in pieces: its label texts and text complements.
+  bool labelOpen = false, labelComplement = false;
+  int labelTexts = 0;
 };
 
 class Reader : public platform::XmlHandler {
@@ -336,7 +399,7 @@ class Reader : public platform::XmlHandler {
  private:
   enum class Root : uint8_t { None, GAEB, Foreign };
   enum class Capture : uint8_t { None, Simple, Flat };
-  enum class FlatFor : uint8_t { Label, Outline, Detail };
+  enum class FlatFor : uint8_t { Label, LabelComplement, Outline, Detail, AddOutline, AddDetail };
 
   void FlushText();
   void StartSimple() {
@@ -351,11 +414,17 @@ class Reader : public platform::XmlHandler {
     flatFor_ = what;
     capturing_ = true;
     pending_.clear();
+    active_ = &flat_;
     flat_.Begin(what == FlatFor::Detail);
   }
+  void StartLabelPiece(Owner& category, FlatFor what);
+  void EndLabelPiece(Owner& category);
+  void FinishLabel(Owner& category);
   void EndSimple(Id id, std::string value);
   void EndFlat(std::string text);
   void FinishOwner(Owner& owner);
+  Owner* DescriptionOwner(size_t from, bool subDescriptions);
+  bool InsideBoQ() const;
   std::string OZ(const std::vector<std::string>& categoryParts, const Owner* item) const;
   Id At(size_t fromEnd) const {
     return path_.size() > fromEnd ? path_[path_.size() - 1 - fromEnd] : Id::Other;
@@ -377,6 +446,9 @@ class Reader : public platform::XmlHandler {
   size_t captureDepth_ = 0;
   std::string pending_;
   FlatText flat_;
+  FlatText label_;  // a category's label across its pieces; labels of categories never nest
+  FlatText* active_ = &flat_;
+  size_t labelStart_ = 0;
   FlatFor flatFor_ = FlatFor::Label;
 
   std::vector<Level> levels_;
@@ -385,10 +457,12 @@ class Reader : public platform::XmlHandler {
   std::vector<Owner> owners_;
 
   std::string namePrj_, lblPrj_, lblBoQ_, name_[4], street_, pcode_, city_;
+  std::string addOutline_, addDetail_;
+  std::vector<std::string> addTexts_;  // additional texts outside the bill, as header lines
 };
 
 void Reader::FlushText() {
-  if (capture_ == Capture::Flat && !pending_.empty()) flat_.Characters(pending_);
+  if (capture_ == Capture::Flat && !pending_.empty()) active_->Characters(pending_);
   if (capture_ != Capture::Simple) pending_.clear();
 }
 
@@ -423,7 +497,7 @@ void Reader::StartElement(std::string_view ns, std::string_view localName,
   if (root_ != Root::GAEB) return;
   const Id id = ns == ns_ ? Classify(localName) : Id::Other;
   if (capture_ == Capture::Flat) {
-    flat_.Start(id);
+    active_->Start(id);
     path_.push_back(id);
     return;
   }
@@ -454,6 +528,11 @@ void Reader::StartElement(std::string_view ns, std::string_view localName,
       path_.push_back(id);
       StartSimple();
       return;
+    } else if ((id == Id::OutlineAddText || id == Id::DetailAddText) && parent == Id::AddText &&
+               !InsideBoQ()) {
+      path_.push_back(id);
+      StartFlat(id == Id::OutlineAddText ? FlatFor::AddOutline : FlatFor::AddDetail);
+      return;
     }
     path_.push_back(id);
     return;
@@ -480,15 +559,21 @@ void Reader::StartElement(std::string_view ns, std::string_view localName,
         categoryParts_.push_back(attribute("RNoPart"));
         TDataLineStack* entry = Entries.NewDataLine(false);
         entry->Position = OZ(categoryParts_, nullptr);
-        owners_.push_back({Owner::Category, depth, entry, categoryParts_.back(), {}, false, {}, {}});
+        owners_.emplace_back(Owner::Category, depth, entry, categoryParts_.back());
       }
       break;
     case Id::Item:
+    case Id::MarkupItem:
+      // A surcharge's rate is a share of other items: it stays a text line, with its number.
       if (parent == Id::Itemlist || parent == Id::BoQBody) {
-        owners_.push_back({Owner::Item, depth, Entries.NewDataLine(true), attribute("RNoPart"),
-                           attribute("RNoIndex"), false, {}, {}});
+        const bool item = id == Id::Item;
+        owners_.emplace_back(item ? Owner::Item : Owner::Markup, depth, Entries.NewDataLine(item),
+                             attribute("RNoPart"), attribute("RNoIndex"));
         owners_.back().entry->Position = OZ(categoryParts_, &owners_.back());
       }
+      break;
+    case Id::BoQBody:
+      if (parent == Id::BoQCtgy && OwnerAt(depth - 1) != nullptr) FinishLabel(owners_.back());
       break;
     case Id::Qty:
     case Id::UP:
@@ -501,37 +586,47 @@ void Reader::StartElement(std::string_view ns, std::string_view localName,
       break;
     case Id::RNoPart:
     case Id::RNoIndex:
-      if ((parent == Id::Item || parent == Id::BoQCtgy) && OwnerAt(depth - 1) != nullptr) {
+      if ((parent == Id::Item || parent == Id::MarkupItem || parent == Id::BoQCtgy) &&
+          OwnerAt(depth - 1) != nullptr) {
         path_.push_back(id);
         StartSimple();
         return;
       }
       break;
     case Id::LblTx:
+    case Id::TextComplement:
       if (parent == Id::BoQCtgy && OwnerAt(depth - 1) != nullptr) {
         path_.push_back(id);
-        StartFlat(FlatFor::Label);
+        StartLabelPiece(owners_.back(),
+                        id == Id::LblTx ? FlatFor::Label : FlatFor::LabelComplement);
         return;
       }
       break;
     case Id::Description:
+    case Id::PerfLbl:
+      // Any other element with a description is an entry; a performance description's label
+      // comes before its descriptions.
       if (OwnerAt(depth - 1) == nullptr && parent != Id::BoQCtgy &&
           (At(1) == Id::Itemlist || At(1) == Id::BoQBody) && depth >= billDepth_ + 3) {
-        owners_.push_back(
-            {Owner::Other, depth - 1, Entries.NewDataLine(false), {}, {}, false, {}, {}});
+        owners_.emplace_back(Owner::Other, depth - 1, Entries.NewDataLine(false));
+      }
+      if (id == Id::PerfLbl && OwnerAt(depth - 1) != nullptr &&
+          owners_.back().kind == Owner::Other) {
+        path_.push_back(id);
+        StartSimple();
+        return;
       }
       break;
     case Id::TextOutlTxt:
-      if (parent == Id::OutlTxt && At(1) == Id::OutlineText && At(2) == Id::CompleteText &&
-          At(3) == Id::Description && OwnerAt(depth - 5) != nullptr) {
+      if (parent == Id::OutlTxt && At(1) == Id::OutlineText &&
+          DescriptionOwner(2, false) != nullptr) {
         path_.push_back(id);
         StartFlat(FlatFor::Outline);
         return;
       }
       break;
     case Id::DetailTxt:
-      if (parent == Id::CompleteText && At(1) == Id::Description &&
-          OwnerAt(depth - 3) != nullptr) {
+      if (DescriptionOwner(0, true) != nullptr) {
         path_.push_back(id);
         StartFlat(FlatFor::Detail);
         return;
@@ -558,11 +653,14 @@ void Reader::EndElement(std::string_view, std::string_view) {
         FlushText();
         capture_ = Capture::None;
         capturing_ = false;
-        EndFlat(Utf8ToAnsi(flat_.Finish()));
+        if (flatFor_ == FlatFor::Label || flatFor_ == FlatFor::LabelComplement)
+          EndLabelPiece(owners_.back());
+        else
+          EndFlat(Utf8ToAnsi(flat_.Finish()));
       }
     } else if (capture_ == Capture::Flat) {
       FlushText();
-      flat_.End();
+      active_->End();
     }
     path_.pop_back();
     return;
@@ -579,6 +677,13 @@ void Reader::EndElement(std::string_view, std::string_view) {
       owners_.clear();
       categoryParts_.clear();
     }
+  } else if (id == Id::AddText) {
+    std::string text = std::move(addOutline_);
+    if (!text.empty() && !addDetail_.empty()) text += "\r\n";
+    text += addDetail_;
+    addOutline_.clear();
+    addDetail_.clear();
+    if (!text.empty()) addTexts_.push_back(std::move(text));
   }
   path_.pop_back();
 }
@@ -634,43 +739,105 @@ void Reader::EndSimple(Id id, std::string value) {
       break;
     case Id::RNoIndex:
       owner.index = std::move(value);
-      if (owner.kind == Owner::Item) owner.entry->Position = OZ(categoryParts_, &owner);
+      if (owner.kind != Owner::Category) owner.entry->Position = OZ(categoryParts_, &owner);
       break;
+    case Id::PerfLbl: owner.label = std::move(value); break;
     default: break;
   }
 }
 
 void Reader::EndFlat(std::string text) {
+  switch (flatFor_) {
+    case FlatFor::AddOutline: addOutline_ = std::move(text); return;
+    case FlatFor::AddDetail: addDetail_ = std::move(text); return;
+    default: break;
+  }
   Owner& owner = owners_.back();
   switch (flatFor_) {
-    case FlatFor::Label: {
-      std::string label;
-      label.reserve(text.size());
-      for (size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') {
-          label += ' ';
-          ++i;
-        } else {
-          label += text[i];
-        }
-      }
-      owner.entry->ShortText = std::move(label);
-      break;
-    }
     case FlatFor::Outline:
+      // Several descriptions (a performance description): the first outline with text.
+      if (owner.outline.empty()) owner.outline = std::move(text);
       owner.hasOutline = true;
-      owner.outline = std::move(text);
       break;
     case FlatFor::Detail:
       if (!owner.detail.empty() && !text.empty()) owner.detail += "\r\n";
       owner.detail += text;
       break;
+    default: break;
   }
 }
 
+// A label piece is read as a detail text's Text or TextComplement: one text across pieces.
+void Reader::StartLabelPiece(Owner& category, FlatFor what) {
+  capture_ = Capture::Flat;
+  captureDepth_ = path_.size();
+  flatFor_ = what;
+  capturing_ = true;
+  pending_.clear();
+  active_ = &label_;
+  if (!category.labelOpen) {
+    label_.Begin(true);
+    category.labelOpen = true;
+  }
+  labelStart_ = label_.Size();
+  label_.Start(what == FlatFor::Label ? Id::Text : Id::TextComplement);
+}
+
+void Reader::EndLabelPiece(Owner& category) {
+  label_.End();
+  if (flatFor_ == FlatFor::LabelComplement) {
+    category.labelComplement = true;
+    return;
+  }
+  if (category.labelTexts++ > 0) return;
+  // The short text is the first label text, on one line.
+  const std::string text = Utf8ToAnsi(label_.Since(labelStart_));
+  std::string line;
+  line.reserve(text.size());
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') {
+      line += ' ';
+      ++i;
+    } else {
+      line += text[i];
+    }
+  }
+  category.entry->ShortText = std::move(line);
+}
+
+// A label of one label text is the short text alone; one in pieces is also the long text.
+void Reader::FinishLabel(Owner& category) {
+  if (!category.labelOpen) return;
+  category.labelOpen = false;
+  if (category.labelTexts > 1 || category.labelComplement)
+    category.entry->LongText = Utf8ToAnsi(label_.Finish());
+}
+
+// The owner of a description's text element at At(from) (OutlineText or DetailTxt): the
+// description stands right above it or above its CompleteText. A sub-description's texts
+// belong to its item when asked for.
+Owner* Reader::DescriptionOwner(size_t from, bool subDescriptions) {
+  size_t d = from;
+  if (At(d) == Id::CompleteText) ++d;
+  if (At(d) != Id::Description) return nullptr;
+  if (Owner* owner = OwnerAt(path_.size() - d - 1)) return owner;
+  if (!subDescriptions || At(d + 1) != Id::SubDescr) return nullptr;
+  Owner* item = OwnerAt(path_.size() - d - 2);
+  return item != nullptr && item->kind == Owner::Item ? item : nullptr;
+}
+
+bool Reader::InsideBoQ() const {
+  return std::find(path_.begin(), path_.end(), Id::BoQ) != path_.end();
+}
+
 void Reader::FinishOwner(Owner& owner) {
-  if (owner.kind == Owner::Category) return;
-  if (owner.hasOutline)
+  if (owner.kind == Owner::Category) {
+    FinishLabel(owner);
+    return;
+  }
+  if (!owner.label.empty())
+    owner.entry->ShortText = std::move(owner.label);
+  else if (owner.hasOutline)
     owner.entry->ShortText = std::move(owner.outline);
   else if (owner.kind == Owner::Item)
     owner.entry->ShortText = owner.detail.substr(0, owner.detail.find("\r\n"));
@@ -683,6 +850,7 @@ std::vector<std::string> Reader::HeaderLines() const {
   for (const std::string* s : {&namePrj_, &lblPrj_, &lblBoQ_, &name_[0], &name_[1], &name_[2],
                                &name_[3], &street_, &place})
     if (!s->empty()) lines.push_back(*s);
+  lines.insert(lines.end(), addTexts_.begin(), addTexts_.end());
   return lines;
 }
 

@@ -1,6 +1,7 @@
 #include "richtext/rtf_charset.h"
 
 #include "platform/platform.h"
+#include "support/support.h"
 
 namespace richtext {
 
@@ -70,9 +71,9 @@ unsigned CharsetCodePage(int charset, unsigned defaultCodePage) {
 std::string UnicodeToAnsi(unsigned codePage, std::u16string_view text) {
   std::string out;
   if (text.empty()) return out;
-  if (platform::WideToMultiByte(codePage, text, out, true)) return out;
+  if (support::UnicodeToCodePage(codePage, text, out, true)) return out;
   if (codePage != platform::kCodePageAnsi &&
-      platform::WideToMultiByte(platform::kCodePageAnsi, text, out, true))
+      support::UnicodeToCodePage(platform::kCodePageAnsi, text, out, true))
     return out;
   return std::string(text.size(), '?');
 }

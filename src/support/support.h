@@ -70,6 +70,13 @@ void FastReplaceTextInto(std::string& out, std::string_view text, std::string_vi
                          std::string_view replacement);
 std::string ShortenText(const std::string& text, int maxLength);
 std::string AnsiToUtf8(const std::string& ansi);
+// Unicode text to a code page as WideToMultiByte converts it, except that a sign the code page
+// lacks and whose best fit would change the meaning takes an ASCII form first: "≤" gives
+// "<=", "≥" ">=", "≠" "<>", "≈" "~" and "∞" "?".
+bool UnicodeToCodePage(unsigned codePage, std::u16string_view text, std::string& out,
+                       bool composeAndDiscard = false);
+// The ASCII form of one such sign where the code page lacks it, else empty.
+std::string_view MeaningKeptForm(unsigned codePage, char16_t unit);
 long double TextToFloatOrZero(std::string_view text);
 // The same with a decimal separator of the caller's, for numbers a file writes in its own notation.
 long double TextToFloatOrZero(std::string_view text, char separator);

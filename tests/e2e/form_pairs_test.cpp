@@ -1,6 +1,7 @@
 // One bill in two file forms: the host must get the same positions whichever form it came in.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cstdlib>
 #include <filesystem>
@@ -217,6 +218,46 @@ TEST_P(XMLPair, XMLAndTaggedAgree) {
     EXPECT_NE(all.find(word), std::string::npos) << "missing: " << word;
 }
 
+// Words as a comparison sees them: quotation marks, control bytes and no-break spaces are each
+// exporter's own, as is "&#38;" written out in a tagged text.
+std::vector<std::string> Words(std::string text) {
+  for (size_t at; (at = text.find("&#38;")) != std::string::npos;) text.replace(at, 5, "&");
+  std::vector<std::string> words;
+  std::string word;
+  for (char c : text + " ") {
+    const auto u = static_cast<unsigned char>(c);
+    if (u == '"' || u == 0x84 || u == 0x93 || (u < ' ' && c != '\r' && c != '\n' && c != '\t'))
+      continue;
+    if (c == ' ' || c == '\r' || c == '\n' || c == '\t' || u == 0xA0) {
+      if (!word.empty()) words.push_back(word);
+      word.clear();
+    } else {
+      word += c;
+    }
+  }
+  return words;
+}
+
+// The tagged twin's additional texts stand in its header; the XML's are its award's.
+TEST_P(XMLPair, HeaderCarriesTheAdditionalTextsOfTheTaggedTwin) {
+  const fs::path corpus = fs::path(ProgramPath(GAEB_CORPUS));
+  const std::string name = GetParam().name;
+  fs::path x83 = corpus / "gaebxml" / (name + ".X83");
+  fs::path p83 = corpus / "gaeb2000" / (name + ".P83");
+  if (!fs::is_regular_file(x83)) x83 = corpus / "gaebxml" / (name + ".x83");
+  if (!fs::is_regular_file(p83)) p83 = corpus / "gaeb2000" / (name + ".p83");
+  if (!fs::is_regular_file(x83) || !fs::is_regular_file(p83))
+    GTEST_SKIP() << "no corpus pair at " << corpus.string() << "; configure GAEB_CORPUS_DIR";
+  const std::string tagged = ImportFile(p83).header;
+  const std::string xml = ImportFile(x83).header;
+  // The tagged header's first line holds its project and award data, in its own layout.
+  const std::vector<std::string> taggedWords = Words(tagged.substr(tagged.find("\r\n") + 2));
+  const std::vector<std::string> xmlWords = Words(xml);
+  for (const std::string& word : taggedWords)
+    EXPECT_NE(std::find(xmlWords.begin(), xmlWords.end(), word), xmlWords.end())
+        << "missing: " << word;
+}
+
 INSTANTIATE_TEST_SUITE_P(Corpus, XMLPair,
                          testing::Values(XMLTwin{"ddrews__LV_Los01", true},
                                          XMLTwin{"ddrews__LV_Los02", true},
@@ -229,6 +270,75 @@ INSTANTIATE_TEST_SUITE_P(Corpus, XMLPair,
                              if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
                            return n;
                          });
+
+const Part* Find(const std::vector<Part>& parts, const std::string& position) {
+  for (const Part& p : parts)
+    if (p.position == position) return &p;
+  return nullptr;
+}
+
+bool Has(const std::string& text, const std::string& piece) {
+  return text.find(piece) != std::string::npos;
+}
+
+// The structures of real exporters, each by an example of the publisher's sample bill.
+TEST(XMLCorpus, SampleBillWithSpecialElements) {
+  const fs::path file = fs::path(ProgramPath(GAEB_CORPUS)) / "gaebxml" /
+                        "MartinDemberger__Musterdatei_3.1_2008-001.X83";
+  if (!fs::is_regular_file(file))
+    GTEST_SKIP() << "no " << file.string() << "; configure GAEB_CORPUS_DIR";
+  const Import bill = ImportFile(file);
+  // Sub-descriptions continue the item's long text.
+  const Part* wall = Find(bill.parts, "1.10.15.0010");
+  ASSERT_NE(wall, nullptr);
+  EXPECT_EQ(wall->shortText, "Trennwand bis 3,5 m 100 mm F 30");
+  EXPECT_TRUE(Has(wall->longText, "Ausf\xFChrung wie folgt:\r\nUnterkonstruktion\r\n"));
+  EXPECT_TRUE(Has(wall->longText, "\r\nD\xE4mmschicht\r\n"));
+  EXPECT_TRUE(Has(wall->longText, "\r\nBeplankung, beidseitig,"));
+  // A performance description is titled by its label.
+  size_t labelled = 0;
+  for (const Part& p : bill.parts)
+    labelled += p.typLine == "-" && p.shortText == "Erneuerungsbeschichtung der Garteneinrichtungen";
+  EXPECT_EQ(labelled, 1u);
+  // Six surcharge items: text lines with their ordinal numbers.
+  for (const char* position : {"1.30.10.0040", "1.30.20.0040", "1.30.20.0050", "1.30.20.0070",
+                               "1.30.30.0030", "1.30.30.0040"}) {
+    const Part* markup = Find(bill.parts, position);
+    ASSERT_NE(markup, nullptr) << position;
+    EXPECT_EQ(markup->typLine, "-") << position;
+    EXPECT_TRUE(markup->quantity.empty() && markup->price.empty()) << position;
+  }
+  EXPECT_EQ(Find(bill.parts, "1.30.10.0040")->shortText,
+            "Zuschlag wegen schlechten \xE4u\xDF" "eren Bedingungen");
+  // Text complements are words of their own.
+  std::string all;
+  for (const Part& p : bill.parts) all += p.longText + "\n";
+  EXPECT_TRUE(Has(all, "Ausf\xFChrung des Bieters Fabrikat '"));
+  EXPECT_TRUE(Has(all, "Breite '80' cm und H\xF6he '90' cm."));
+  EXPECT_TRUE(Has(all, "Beschaffenheit 'stark abbl\xE4ttern" "d',\r\n"));
+  // The award's additional texts, before and after the bill, end the header; list items are
+  // paragraphs.
+  EXPECT_TRUE(Has(bill.header, "79879 GAEBhausen\r\nVertragliche Regelungen oder \xC4hnliches\r\n"));
+  EXPECT_TRUE(Has(bill.header, "beginnt.\r\n\r\nDiese Texte sind als Aufz\xE4hlungen"));
+  EXPECT_TRUE(Has(bill.header, "\r\nSchlussbemerkungen:\r\nMit Abgabe des Angebotes"));
+}
+
+// A category label split by a bidder's complement.
+TEST(XMLCorpus, CategoryLabelInPieces) {
+  const fs::path file = fs::path(ProgramPath(GAEB_CORPUS)) / "gaebxml" / "systori__gaeb3.x83";
+  if (!fs::is_regular_file(file))
+    GTEST_SKIP() << "no " << file.string() << "; configure GAEB_CORPUS_DIR";
+  const Import bill = ImportFile(file);
+  const Part* category = Find(bill.parts, "09.02");
+  ASSERT_NE(category, nullptr);
+  EXPECT_EQ(category->shortText.substr(0, 41), "PE Rohrsystem  PE Abwassersystem f\xFCr Entw");
+  EXPECT_EQ(category->longText.substr(0, 17), "PE Rohrsystem\r\n\r\n");
+  EXPECT_TRUE(Has(category->longText,
+                  "liefern und montieren.\r\n\r\nangebotener Hersteller und Typ: '....."));
+  const std::string end = "\r\n*vom Bieter einzutragen\r\n (Gew\xE4hlter Hersteller und Typ ist "
+                          "einzutragen)";
+  EXPECT_EQ(category->longText.substr(category->longText.size() - end.size()), end);
+}
 
 INSTANTIATE_TEST_SUITE_P(Corpus, FormPair,
                          testing::Values("ddrews__LV_Los01", "ddrews__LV_Los02"),

@@ -113,6 +113,107 @@ std::vector<Case> Cases() {
       {"namespace_of_version_3_0",
        Doc("Item:4", Item("RNoPart=\"1\"", ""), "http://www.gaeb.de/GAEB_DA_XML/200407"),
        {{"", "0001.", "", "", "", "", "19,00", ""}}},
+      // Sub-descriptions continue the item's long text; their outlines and quantities are
+      // not the item's.
+      {"sub_descriptions",
+       Doc("Item:4",
+           Item("RNoPart=\"10\"",
+                "<Qty>5</Qty><QU>m2</QU>" +
+                    Texts("Trennwand", "<Text><p>Ausf\xC3\xBChrung wie folgt:</p></Text>") +
+                    "<SubDescr><SubDNo>1</SubDNo>" +
+                    Texts("Unterk.", "<Text><p>Unterkonstruktion<br/>verzinkt</p></Text>") +
+                    "<Qty>0.000</Qty><QU>----</QU></SubDescr><SubDescr><SubDNo>2</SubDNo>" +
+                    Texts("", "<Text><p/></Text>") + "</SubDescr><SubDescr><SubDNo>3</SubDNo>" +
+                    Texts("", "<Text><p>Beplankung</p></Text>") + "</SubDescr>") +
+               Item("RNoPart=\"20\"", "<SubDescr><SubDNo>1</SubDNo>" +
+                                          Texts("", "<Text><p>Nur Unter</p><p>zwei</p></Text>") +
+                                          "</SubDescr>")),
+       {{"", "0010.", "5", "m2", "Trennwand",
+         "Ausf\xFChrung wie folgt:\r\nUnterkonstruktion\r\nverzinkt\r\nBeplankung", "19,00", ""},
+        {"", "0020.", "", "", "Nur Unter", "Nur Unter\r\nzwei", "19,00", ""}}},
+      {"description_without_complete_text",
+       Doc("Item:3",
+           Item("RNoPart=\"004\"",
+                "<Qty>800</Qty><QU>m\xC2\xB2</QU><Description><OutlineText><OutlTSA>No</OutlTSA>"
+                "<OutlTxt><TextOutlTxt><span>Decken, Stahlbeton</span></TextOutlTxt></OutlTxt>"
+                "</OutlineText><DetailTxt><ComplTSA>No</ComplTSA><Text><p>lang</p></Text>"
+                "</DetailTxt></Description>")),
+       {{"", "004.", "800", "m\xB2", "Decken, Stahlbeton", "lang", "19,00", ""}}},
+      // A performance description: its label, else the first outline with text.
+      {"performance_descriptions",
+       Doc("Item:4",
+           "<Itemlist><PerfDescr><PerfNo>1003</PerfNo><PerfLbl>Erneuerung der\n  Bänke</PerfLbl>" +
+               Texts("erste", "<Text><p>Eins</p></Text>") +
+               Texts("zweite", "<Text><p>Zwei</p></Text>") + "</PerfDescr><PerfDescr>" +
+               Texts("", "<Text><p>Drei</p></Text>") + Texts("dritte", "") +
+               Texts("vierte", "<Text><p>Vier</p></Text>") + "</PerfDescr></Itemlist>"),
+       {{"-", "", "", "", "Erneuerung der B\xE4nke", "Eins\r\nZwei", "", ""},
+        {"-", "", "", "", "dritte", "Drei\r\nVier", "", ""}}},
+      // A label in pieces: the short text from its first label text, the whole as long text.
+      {"category_label_in_pieces",
+       Doc("BoQLevel:2 BoQLevel:2 Item:4",
+           "<BoQCtgy RNoPart=\"2\"><LblTx><p>PE Rohrsystem</p><p/><p>Abwasser</p></LblTx>"
+           "<TextComplement Kind=\"Bidder\"><ComplCaption>Hersteller: </ComplCaption>"
+           "<ComplBody>'....'</ComplBody></TextComplement><LblTx><p>*vom Bieter "
+           "einzutragen</p></LblTx><NotApplBoQ>No</NotApplBoQ><BoQBody><BoQCtgy RNoPart=\"1\">"
+           "<LblTx><p>Rohre</p></LblTx><TextComplement><ComplCaption>Farbe</ComplCaption>"
+           "</TextComplement><BoQBody/></BoQCtgy></BoQBody></BoQCtgy>"),
+       {{"-", "02.", "", "", "PE Rohrsystem  Abwasser",
+         "PE Rohrsystem\r\n\r\nAbwasser\r\nHersteller: '....'\r\n*vom Bieter einzutragen", "",
+         ""},
+        {"-", "02.01", "", "", "Rohre", "Rohre\r\nFarbe", "", ""}}},
+      {"lists_are_blocks",
+       Doc("Item:4",
+           Item("RNoPart=\"1\"",
+                Texts("", "<Text><p>Lohn</p><ul><li><span>des Mitarbeiters</span></li><li>"
+                          "<span>Lohngruppe laut Tarif</span><ol><li>eins</li><li><p>zwei</p>"
+                          "</li></ol>danach</li><li/></ul>ende</Text>"))),
+       {{"", "0001.", "", "", "Lohn",
+         "Lohn\r\ndes Mitarbeiters\r\nLohngruppe laut Tarif\r\neins\r\nzwei\r\ndanach\r\nende",
+         "19,00", ""}}},
+      // Complements are words of their own, but not before closing punctuation.
+      {"complements_are_words",
+       Doc("Item:4",
+           Item("RNoPart=\"1\"",
+                Texts("", "<Text><span>des Bieters</span><span/></Text><TextComplement>"
+                          "<ComplCaption>Fabrikat</ComplCaption><ComplBody>'...'</ComplBody>"
+                          "<ComplTail/></TextComplement><Text><p>Fenster</p>Breite"
+                          "</Text><TextComplement><ComplCaption/><ComplBody>'80'</ComplBody>"
+                          "<ComplTail>cm</ComplTail></TextComplement><Text> und </Text>"
+                          "<TextComplement><ComplCaption>Beschaffenheit </ComplCaption><ComplBody>"
+                          "'stark abbl\xC3\xA4ttern'</ComplBody><ComplTail>,</ComplTail>"
+                          "</TextComplement><Text>. Ende</Text>"))),
+       {{"", "0001.", "", "", "des Bieters Fabrikat '...'",
+         "des Bieters Fabrikat '...'\r\nFenster\r\nBreite '80' cm und Beschaffenheit "
+         "'stark abbl\xE4ttern',. Ende",
+         "19,00", ""}}},
+      // Kept as it was: a complement between paragraphs is one of its own, a table ends with
+      // its last cell, elements without text make no paragraph.
+      {"paragraph_rules_kept",
+       Doc("Item:4",
+           Item("RNoPart=\"1\"",
+                Texts("k", "<Text><p>vor</p></Text><TextComplement><ComplBody>'..'</ComplBody>"
+                           "</TextComplement><Text><p>nach</p><span/><page/><table><tr><td>A"
+                           "</td><td>B</td></tr></table><p>unter</p></Text>"))),
+       {{"", "0001.", "", "", "k", "vor\r\n'..'\r\nnach\r\nA\r\nB\r\nunter", "19,00", ""}}},
+      {"surcharge_items_keep_their_number",
+       Doc("BoQLevel:1 Item:4 Index:1",
+           "<BoQCtgy RNoPart=\"1\"><BoQBody><Itemlist>" + Item("RNoPart=\"10\"", "<Qty>1</Qty>") +
+               "<MarkupItem RNoPart=\"40\"><MarkupType>IdentAsMark</MarkupType>" +
+               Texts("Zuschlag Wetter", "<Text><p>Zuschlag auf alles</p></Text>") +
+               "</MarkupItem><MarkupItem RNoPart=\"50\" RNoIndex=\"A\"/></Itemlist></BoQBody>"
+               "</BoQCtgy>"),
+       {{"-", "1.", "", "", "", "", "", ""},
+        {"", "1.0010", "1", "", "", "", "19,00", ""},
+        {"-", "1.0040", "", "", "Zuschlag Wetter", "Zuschlag auf alles", "", ""},
+        {"-", "1.0050.A", "", "", "", "", "", ""}}},
+      // Signs without an ANSI form keep their meaning; others keep today's conversion.
+      {"signs_without_ansi_form",
+       Doc("Item:4",
+           Item("RNoPart=\"1\" RNoIndex=\"\xE2\x89\xA4\"",
+                Texts("\xE2\x89\xA4 160 A, \xE2\x89\xA5 2",
+                      "<Text>\xE2\x89\xA0\xE2\x89\x88\xE2\x88\x9E \xE2\x82\xAC \xC4\x81</Text>"))),
+       {{"", "0001.<=", "", "", "<= 160 A, >= 2", "<>~? \x80 a", "19,00", ""}}},
   };
 }
 
@@ -130,6 +231,28 @@ TEST_P(XMLReader, CollectsEntries) {
 
 INSTANTIATE_TEST_SUITE_P(Files, XMLReader, testing::ValuesIn(Cases()),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// Additional texts outside the bill follow the other header lines in document order.
+TEST(XMLReader, AdditionalTextsOutsideTheBillAreHeaderLines) {
+  auto addText = [](const std::string& outline, const std::string& detail) {
+    return "<AddText><OutlineAddText>" + outline + "</OutlineAddText><DetailAddText>" + detail +
+           "</DetailAddText></AddText>";
+  };
+  std::string file = Doc("Item:4", "<Itemlist>" + addText("im LV", "nicht") + "</Itemlist>");
+  file.replace(file.find("</OWN>"), 6,
+               addText("<p>Bauherr</p>", "") + "</OWN>" +
+                   addText("<p>ATV DIN 18299</p>", "<p>0 Hinweise</p><ul><li>eins</li></ul>") +
+                   addText("", "") + addText("", "<p>nur lang</p>"));
+  file.replace(file.find("</GAEB>"), 7, addText("Schluss", "") + "</GAEB>");
+  TDXFDataStack stack;
+  std::vector<std::string> header;
+  CollectGAEBXML(stack, file, header);
+  EXPECT_EQ(stack.Count(), 0u);
+  EXPECT_EQ(header, (std::vector<std::string>{"P-1", "Schule Nord", "Los 1", "Stadt", "Weg 1",
+                                              "Ulm", "Bauherr",
+                                              "ATV DIN 18299\r\n0 Hinweise\r\neins", "nur lang",
+                                              "Schluss"}));
+}
 
 std::string Utf16(const std::string& ascii, bool bigEndian) {
   std::string out = bigEndian ? "\xFE\xFF" : "\xFF\xFE";
