@@ -408,13 +408,16 @@ class Reader : public platform::XmlHandler {
     capturing_ = true;
     pending_.clear();
   }
-  void StartFlat(FlatFor what) {
+  void StartFlat(FlatFor what, FlatText& into) {
     capture_ = Capture::Flat;
     captureDepth_ = path_.size();
     flatFor_ = what;
     capturing_ = true;
     pending_.clear();
-    active_ = &flat_;
+    active_ = &into;
+  }
+  void StartFlat(FlatFor what) {
+    StartFlat(what, flat_);
     flat_.Begin(what == FlatFor::Detail);
   }
   void StartLabelPiece(Owner& category, FlatFor what);
@@ -769,12 +772,7 @@ void Reader::EndFlat(std::string text) {
 
 // A label piece is read as a detail text's Text or TextComplement: one text across pieces.
 void Reader::StartLabelPiece(Owner& category, FlatFor what) {
-  capture_ = Capture::Flat;
-  captureDepth_ = path_.size();
-  flatFor_ = what;
-  capturing_ = true;
-  pending_.clear();
-  active_ = &label_;
+  StartFlat(what, label_);
   if (!category.labelOpen) {
     label_.Begin(true);
     category.labelOpen = true;

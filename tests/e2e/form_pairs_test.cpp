@@ -182,15 +182,22 @@ struct XMLTwin {
 
 class XMLPair : public testing::TestWithParam<XMLTwin> {};
 
-TEST_P(XMLPair, XMLAndTaggedAgree) {
+// The XML and tagged files of one bill (exporters spell the extension either way); empty
+// paths where the corpus lacks them.
+std::pair<fs::path, fs::path> Twins(const std::string& name) {
   const fs::path corpus = fs::path(ProgramPath(GAEB_CORPUS));
-  const std::string name = GetParam().name;
   fs::path x83 = corpus / "gaebxml" / (name + ".X83");
   fs::path p83 = corpus / "gaeb2000" / (name + ".P83");
   if (!fs::is_regular_file(x83)) x83 = corpus / "gaebxml" / (name + ".x83");
   if (!fs::is_regular_file(p83)) p83 = corpus / "gaeb2000" / (name + ".p83");
-  if (!fs::is_regular_file(x83) || !fs::is_regular_file(p83))
-    GTEST_SKIP() << "no corpus pair at " << corpus.string() << "; configure GAEB_CORPUS_DIR";
+  if (!fs::is_regular_file(x83) || !fs::is_regular_file(p83)) return {};
+  return {x83, p83};
+}
+
+TEST_P(XMLPair, XMLAndTaggedAgree) {
+  const auto [x83, p83] = Twins(GetParam().name);
+  if (x83.empty())
+    GTEST_SKIP() << "no corpus pair at " << ProgramPath(GAEB_CORPUS) << "; configure GAEB_CORPUS_DIR";
   const Import xml = ImportFile(x83);
   const std::vector<Part> a = Structure(xml.parts);
   const std::vector<Part> b = Structure(ImportParts(p83));
@@ -240,14 +247,9 @@ std::vector<std::string> Words(std::string text) {
 
 // The tagged twin's additional texts stand in its header; the XML's are its award's.
 TEST_P(XMLPair, HeaderCarriesTheAdditionalTextsOfTheTaggedTwin) {
-  const fs::path corpus = fs::path(ProgramPath(GAEB_CORPUS));
-  const std::string name = GetParam().name;
-  fs::path x83 = corpus / "gaebxml" / (name + ".X83");
-  fs::path p83 = corpus / "gaeb2000" / (name + ".P83");
-  if (!fs::is_regular_file(x83)) x83 = corpus / "gaebxml" / (name + ".x83");
-  if (!fs::is_regular_file(p83)) p83 = corpus / "gaeb2000" / (name + ".p83");
-  if (!fs::is_regular_file(x83) || !fs::is_regular_file(p83))
-    GTEST_SKIP() << "no corpus pair at " << corpus.string() << "; configure GAEB_CORPUS_DIR";
+  const auto [x83, p83] = Twins(GetParam().name);
+  if (x83.empty())
+    GTEST_SKIP() << "no corpus pair at " << ProgramPath(GAEB_CORPUS) << "; configure GAEB_CORPUS_DIR";
   const std::string tagged = ImportFile(p83).header;
   const std::string xml = ImportFile(x83).header;
   // The tagged header's first line holds its project and award data, in its own layout.
