@@ -1,8 +1,12 @@
 #include "document/ansi_tables.h"
 
+#include <algorithm>
+#include <array>
+#include <cstring>
 #include <memory>
 
 #include "platform/platform.h"
+#include "support/support.h"
 
 namespace document {
 namespace {
@@ -56,5 +60,103 @@ const AnsiTables& CurrentAnsiTables() {
   if (!cached || cached->codePage != codePage) cached = BuildTables(codePage);
   return *cached;
 }
+
+
+namespace {
+
+// OEM to ANSI keeps the length and works byte by byte, so one table serves every text.
+struct OemConversion {
+  std::array<char, 256> table{};
+  bool asciiKept = true;  // bytes below 0x80 stay as they are
+};
+
+const OemConversion& OemTable() {
+  static const OemConversion conversion = [] {
+    std::string all(256, '\0');
+    for (int i = 0; i < 256; ++i) all[i] = static_cast<char>(i);
+    const std::string converted = platform::OemTextToAnsi(all);
+    OemConversion c;
+    for (int i = 0; i < 256; ++i) {
+      c.table[i] = converted.size() == 256 ? converted[i] : static_cast<char>(i);
+      if (i < 0x80 && c.table[i] != static_cast<char>(i)) c.asciiKept = false;
+    }
+    return c;
+  }();
+  return conversion;
+}
+
+}  // namespace
+
+void AppendOemAsAnsi(std::string& target, std::string_view oem) {
+  const OemConversion& conversion = OemTable();
+  const size_t start = target.size();
+  const size_t n = oem.size();
+  target.resize(start + n);
+  char* const out = target.data() + start;
+  const auto* in = reinterpret_cast<const unsigned char*>(oem.data());
+  size_t i = 0;
+  while (i < n) {
+    // Texts are mostly ASCII; where the table keeps it as it is, its runs are copied.
+    if (conversion.asciiKept) {
+      const size_t run = support::AsciiPrefixLength(oem.substr(i));
+      std::memcpy(out + i, in + i, run);
+      i += run;
+    }
+    const size_t stop = std::min(n, i + 8);
+    for (; i < stop; ++i) out[i] = conversion.table[in[i]];
+  }
+}
+
+// table the document uses, others through the platform.
+std::string Utf8ToAnsi(std::string_view utf8) {
+  const size_t n = utf8.size();
+  size_t i = support::AsciiPrefixLength(utf8);
+  if (i == n) return std::string(utf8);
+  const AnsiTables& tables = CurrentAnsiTables();
+  if (!tables.singleByte) {
+    std::u16string wide;
+    platform::MultiByteToWide(65001, utf8, wide);
+    std::string out;
+    support::UnicodeToCodePage(platform::kCodePageAnsi, wide, out);
+    return out;
+  }
+  // Written through a pointer, cut to size at the end: a character never takes more bytes than
+  // its UTF-8 form, but for what a surrogate pair becomes, whose bytes the tables choose.
+  std::string out(n + tables.surrogatePair.size(), '\0');
+  char* o = out.data();
+  std::memcpy(o, utf8.data(), i);
+  o += i;
+  const auto* s = reinterpret_cast<const unsigned char*>(utf8.data());
+  while (i < n) {
+    const unsigned c = s[i];
+    if (c < 0x80) {
+      *o++ = static_cast<char>(c);
+      ++i;
+    } else if (c < 0xE0 && i + 1 < n) {
+      *o++ = static_cast<char>(
+          tables.FromWide(static_cast<char16_t>(((c & 0x1F) << 6) | (s[i + 1] & 0x3F))));
+      i += 2;
+    } else if (c < 0xF0 && i + 2 < n) {
+      const auto unit = static_cast<char16_t>(((c & 0x0F) << 12) | ((s[i + 1] & 0x3F) << 6) |
+                                              (s[i + 2] & 0x3F));
+      // Never longer than the three bytes it replaces.
+      const std::string_view kept = support::MeaningKeptForm(platform::kCodePageAnsi, unit);
+      if (kept.empty()) {
+        *o++ = static_cast<char>(tables.FromWide(unit));
+      } else {
+        std::memcpy(o, kept.data(), kept.size());
+        o += kept.size();
+      }
+      i += 3;
+    } else {
+      std::memcpy(o, tables.surrogatePair.data(), tables.surrogatePair.size());
+      o += tables.surrogatePair.size();
+      i += 4;
+    }
+  }
+  out.resize(static_cast<size_t>(o - out.data()));
+  return out;
+}
+
 
 }  // namespace document

@@ -5,6 +5,7 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 namespace document {
 
@@ -36,5 +37,12 @@ struct AnsiTables {
 
 // The tables of the current ANSI code page (rebuilt when the code page changes).
 const AnsiTables& CurrentAnsiTables();
+
+// OEM bytes to ANSI bytes, appended to target: the platform's conversion, one table for all.
+void AppendOemAsAnsi(std::string& target, std::string_view oem);
+
+// UTF-8 that a parser has checked already to the system ANSI code page, by the tables above;
+// a sign without an ANSI form keeps its meaning (support::UnicodeToCodePage).
+std::string Utf8ToAnsi(std::string_view utf8);
 
 }  // namespace document

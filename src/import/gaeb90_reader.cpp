@@ -4,6 +4,7 @@
 #include <array>
 #include <cstring>
 
+#include "document/ansi_tables.h"
 #include "import/oz_mask.h"
 #include "import/text_tools.h"
 #include "platform/platform.h"
@@ -12,50 +13,9 @@
 namespace import {
 namespace {
 
-// OEM to ANSI keeps the length and works byte by byte, so one table serves every record.
-struct OemConversion {
-  std::array<char, 256> table{};
-  bool asciiKept = true;  // bytes below 0x80 stay as they are
-};
-
-const OemConversion& OemTable() {
-  static const OemConversion conversion = [] {
-    std::string all(256, '\0');
-    for (int i = 0; i < 256; ++i) all[i] = static_cast<char>(i);
-    const std::string converted = platform::OemTextToAnsi(all);
-    OemConversion c;
-    for (int i = 0; i < 256; ++i) {
-      c.table[i] = converted.size() == 256 ? converted[i] : static_cast<char>(i);
-      if (i < 0x80 && c.table[i] != static_cast<char>(i)) c.asciiKept = false;
-    }
-    return c;
-  }();
-  return conversion;
-}
-
-void AppendConverted(std::string& target, std::string_view oem) {
-  const OemConversion& conversion = OemTable();
-  const size_t start = target.size();
-  const size_t n = oem.size();
-  target.resize(start + n);
-  char* const out = target.data() + start;
-  const auto* in = reinterpret_cast<const unsigned char*>(oem.data());
-  size_t i = 0;
-  while (i < n) {
-    // Record texts are mostly ASCII; where the table keeps it as it is, its runs are copied.
-    if (conversion.asciiKept) {
-      const size_t run = AsciiPrefixLength(oem.substr(i));
-      std::memcpy(out + i, in + i, run);
-      i += run;
-    }
-    const size_t stop = std::min(n, i + 8);
-    for (; i < stop; ++i) out[i] = conversion.table[in[i]];
-  }
-}
-
 std::string Converted(std::string_view oem) {
   std::string out;
-  AppendConverted(out, oem);
+  document::AppendOemAsAnsi(out, oem);
   return out;
 }
 
@@ -141,7 +101,7 @@ void TGAEB90Reader::AppendLongText(std::string_view oemData) {
   // LongText is always trimmed; the append then keeps it so at the cost of the new part only.
   std::string& text = Long;
   text += ' ';
-  AppendConverted(text, oemData);
+  document::AppendOemAsAnsi(text, oemData);
   TrimInPlace(text);
 }
 

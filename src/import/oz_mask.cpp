@@ -1,6 +1,6 @@
 #include "import/oz_mask.h"
 
-#include "import/text_tools.h"
+#include "import/ordinal_number.h"
 #include "support/support.h"
 
 namespace import {
@@ -17,31 +17,26 @@ void TOZMask::ParseOZMask(std::string_view data) {
   }
 }
 
-namespace {
-
-std::string_view Take(std::string_view& text, int count) {
-  std::string_view part = text.substr(0, static_cast<size_t>(count));
-  text.remove_prefix(part.size());
-  return part;
+std::vector<size_t> TOZMask::Lengths() const {
+  return {static_cast<size_t>(Level1Digits), static_cast<size_t>(Level2Digits),
+          static_cast<size_t>(PositionDigits)};
 }
-
-}  // namespace
 
 std::string TOZMask::FormatItemOZ(std::string_view text) const {
   if (OZMask.empty()) return std::string(text);
   TOZPieces pieces;
-  for (int count : {Level1Digits, Level2Digits, PositionDigits}) pieces.Add(Take(text, count));
+  for (const std::string_view piece : CutByLengths(text, Lengths(), false)) pieces.Add(piece);
   return std::move(pieces).Joined(false);
 }
 
+// A group's number holds points already where its record had blanks, so the pieces are joined
+// as they are and the doubled points mended: "01.02" cut 2/2/4 stays "01.0.2", as it always did.
 std::string TOZMask::FormatOZ(std::string_view text) const {
   if (OZMask.empty()) return std::string(text);
-  auto take = [&text](int count) { return Take(text, count); };
-  std::string result(take(Level1Digits));
-  result += '.';
-  result += take(Level2Digits);
-  result += '.';
-  result += take(PositionDigits);
+  std::vector<std::string_view> pieces = CutByLengths(text, Lengths(), false);
+  pieces.resize(3);
+  std::string result = std::string(pieces[0]) + '.' + std::string(pieces[1]) + '.' +
+                       std::string(pieces[2]);
   support::ReplaceAllText(result, "..", ".");
   result = support::Trim(result);
   if (!result.empty() && result.front() == '.') result.erase(0, 1);

@@ -3,6 +3,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace import {
 
@@ -22,6 +23,7 @@ class TOZMask {
   int PositionDigits = 0;
 
  private:
+  std::vector<size_t> Lengths() const;  // of level 1, level 2 and the position
   std::string OZMask;
 };
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string_view>
 
+#include "import/ordinal_number.h"
 #include "import/tagged_text.h"
 #include "import/text_tools.h"
 #include "richtext/rtf_plain.h"

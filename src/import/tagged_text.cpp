@@ -59,7 +59,7 @@ void AppendStripped(std::string& target, std::string_view Line, bool DoTrim) {
   const char* const end = p + Line.size();
   while (p < end) {
     const char* run = p;
-    p = FindEitherByte(p, end, '[', ']');
+    p = support::FindEitherByte(p, end, '[', ']');
     target.append(run, static_cast<size_t>(p - run));
     if (p == end) break;
     if (*p++ == ']') continue;
@@ -79,28 +79,6 @@ void AppendStripped(std::string& target, std::string_view Line, bool DoTrim) {
 std::string StripTags(std::string_view Line, bool DoTrim) {
   std::string out;
   AppendStripped(out, Line, DoTrim);
-  return out;
-}
-
-std::string FormatTaggedOZ(std::string_view Text) {
-  const std::string_view t = support::TrimView(Text);
-  std::string out;
-  if (t.size() >= 1 && t.size() <= 2) {
-    out = t;
-    out += '.';
-  } else if (t.size() >= 3 && t.size() <= 4) {
-    out = t.substr(0, 2);
-    out += '.';
-    out += t.substr(2);
-  } else if (t.size() >= 5 && t.size() <= 100) {
-    out = t.substr(0, 2);
-    out += '.';
-    out += t.substr(2, 2);
-    out += '.';
-    out += t.substr(4);
-  } else {
-    out = t;
-  }
   return out;
 }
 
@@ -130,19 +108,6 @@ size_t LevelLength(std::string_view value) {
     n = n * 10 + static_cast<size_t>(c - '0');
   }
   return n;
-}
-
-std::string FormatLevelOZ(std::string_view value, const std::vector<size_t>& levels) {
-  TOZPieces pieces;
-  size_t at = 0;
-  for (const size_t length : levels) {
-    if (at >= value.size()) break;
-    const size_t take = std::min(length, value.size() - at);
-    pieces.Add(value.substr(at, take));
-    at += take;
-  }
-  if (at < value.size()) pieces.Add(value.substr(at));
-  return std::move(pieces).Joined(true);
 }
 
 std::string_view RtfBlank(std::string_view Line) {

@@ -17,9 +17,6 @@ std::string StripTags(std::string_view Line, bool DoTrim);
 // Appends StripTags(Line, DoTrim) to target.
 void AppendStripped(std::string& target, std::string_view Line, bool DoTrim);
 
-// "01" -> "01.", "0102" -> "01.02", "01020010" -> "01.02.0010"; empty or over 100 unchanged.
-std::string FormatTaggedOZ(std::string_view Text);
-
 // Where the marker first stands in the line at or after from, by the same comparison as
 // ContainsMarker; npos when nowhere.
 size_t FindMarker(std::string_view line, std::string_view marker, size_t from = 0);
@@ -27,10 +24,6 @@ size_t FindMarker(std::string_view line, std::string_view marker, size_t from = 
 std::string_view OZValue(std::string_view line);
 // The length a level of the bill declares: its value as a positive integer, else 0.
 size_t LevelLength(std::string_view value);
-// An ordinal number cut into pieces by the level lengths in order, what is left after the last
-// level being one more piece; pieces trimmed, empty ones left out, joined by ".". A single
-// piece keeps a trailing "." as FormatTaggedOZ gives it ("01.").
-std::string FormatLevelOZ(std::string_view value, const std::vector<size_t>& levels);
 
 // "" for a line that starts an RTF document, " " otherwise.
 std::string_view RtfBlank(std::string_view Line);

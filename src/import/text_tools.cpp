@@ -53,18 +53,6 @@ std::string FormatTwoDecimals(double value) {
   return out;
 }
 
-void TOZPieces::Add(std::string_view piece) {
-  piece = support::TrimView(piece);
-  if (piece.empty()) return;
-  if (count_++ > 0) text_ += '.';
-  text_ += piece;
-}
-
-std::string TOZPieces::Joined(bool singlePoint) && {
-  if (singlePoint && count_ == 1) text_ += '.';
-  return std::move(text_);
-}
-
 void TrimInPlace(std::string& text, size_t from) {
   size_t end = text.size();
   while (end > from && static_cast<unsigned char>(text[end - 1]) <= ' ') --end;
@@ -72,37 +60,6 @@ void TrimInPlace(std::string& text, size_t from) {
   size_t begin = from;
   while (begin < end && static_cast<unsigned char>(text[begin]) <= ' ') ++begin;
   if (begin > from) text.erase(from, begin - from);
-}
-
-namespace {
-constexpr uint64_t kOnes = 0x0101010101010101ull, kHighs = 0x8080808080808080ull;
-}
-
-const char* FindEitherByte(const char* p, const char* const end, char a, char b) {
-  auto has = [](uint64_t x, char c) {
-    const uint64_t y = x ^ (kOnes * static_cast<uint8_t>(c));
-    return ((y - kOnes) & ~y & kHighs) != 0;
-  };
-  for (; end - p >= 8; p += 8) {
-    uint64_t x;
-    std::memcpy(&x, p, 8);
-    if (has(x, a) || has(x, b)) break;
-  }
-  while (p < end && *p != a && *p != b) ++p;
-  return p;
-}
-
-size_t AsciiPrefixLength(std::string_view text) {
-  const char* const s = text.data();
-  const size_t n = text.size();
-  size_t i = 0;
-  for (; i + 8 <= n; i += 8) {
-    uint64_t x;
-    std::memcpy(&x, s + i, 8);
-    if (x & kHighs) break;
-  }
-  while (i < n && static_cast<unsigned char>(s[i]) < 0x80) ++i;
-  return i;
 }
 
 }  // namespace import

@@ -20,24 +20,6 @@ void TrimInPlace(std::string& text, size_t from = 0);
 // Where a text that the flattening changes starts; a text without it is plain.
 inline constexpr std::string_view kRtfMarker = "{\\rtf1";
 
-// The first byte from p on that is a or b, else end; eight bytes at a time through the long
-// runs without either.
-const char* FindEitherByte(const char* p, const char* end, char a, char b);
-// How many bytes at the text's start are below 0x80, eight at a time through long ASCII runs.
-size_t AsciiPrefixLength(std::string_view text);
-
-// An ordinal number from its pieces, as every reader writes it: each piece trimmed of blanks,
-// empty pieces left out, the rest joined by points.
-class TOZPieces {
- public:
-  void Add(std::string_view piece);
-  // singlePoint: a number of one piece ends in a point, as the tagged "[OZ]01" gives "01.".
-  std::string Joined(bool singlePoint) &&;
-
- private:
-  std::string text_;
-  int count_ = 0;
-};
 
 // The columns from..to (1-based, inclusive) of a line; shorter or empty when the line is.
 inline std::string_view Columns(std::string_view line, size_t from, size_t to) {

@@ -19,8 +19,4 @@ void CollectGAEBXML(TDXFDataStack& Stack, std::string_view bytes,
 // and version.
 bool IsGAEBXMLNamespace(std::string_view ns);
 
-// The pieces of an ordinal number, each right-aligned with zeros in its level's length
-// (0 or less: as it is), empty ones left out, joined by points; one piece ends in a point.
-std::string JoinOZPieces(const std::vector<std::pair<std::string, int>>& pieces);
-
 }  // namespace import

@@ -1,6 +1,8 @@
 // Shortening, trimming and the number conversion that answers 0 instead of failing.
 #include <charconv>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 
 #include "platform/platform.h"
 #include "support/support.h"
@@ -92,6 +94,37 @@ std::string AnsiToUtf8(const std::string& ansi) {
     }
   }
   return out;
+}
+
+namespace {
+constexpr uint64_t kOnes = 0x0101010101010101ull, kHighs = 0x8080808080808080ull;
+}
+
+const char* FindEitherByte(const char* p, const char* const end, char a, char b) {
+  auto has = [](uint64_t x, char c) {
+    const uint64_t y = x ^ (kOnes * static_cast<uint8_t>(c));
+    return ((y - kOnes) & ~y & kHighs) != 0;
+  };
+  for (; end - p >= 8; p += 8) {
+    uint64_t x;
+    std::memcpy(&x, p, 8);
+    if (has(x, a) || has(x, b)) break;
+  }
+  while (p < end && *p != a && *p != b) ++p;
+  return p;
+}
+
+size_t AsciiPrefixLength(std::string_view text) {
+  const char* const s = text.data();
+  const size_t n = text.size();
+  size_t i = 0;
+  for (; i + 8 <= n; i += 8) {
+    uint64_t x;
+    std::memcpy(&x, s + i, 8);
+    if (x & kHighs) break;
+  }
+  while (i < n && static_cast<unsigned char>(s[i]) < 0x80) ++i;
+  return i;
 }
 
 }  // namespace support

@@ -80,6 +80,11 @@ std::string_view MeaningKeptForm(unsigned codePage, char16_t unit);
 long double TextToFloatOrZero(std::string_view text);
 // The same with a decimal separator of the caller's, for numbers a file writes in its own notation.
 long double TextToFloatOrZero(std::string_view text, char separator);
+// The first byte from p on that is a or b, else end; eight bytes at a time through the long
+// runs without either.
+const char* FindEitherByte(const char* p, const char* end, char a, char b);
+// How many bytes at the text's start are below 0x80, eight at a time through long ASCII runs.
+size_t AsciiPrefixLength(std::string_view text);
 // Removes leading and trailing bytes up to and including the blank (blanks, control bytes).
 std::string_view TrimView(std::string_view text);
 std::string Trim(std::string_view text);

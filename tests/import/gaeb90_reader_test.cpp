@@ -231,6 +231,8 @@ TEST(OZMask, FormatsByMask) {
       {"11PPPP", " 1  10", "1.  10", "1.10"},
       {"1122PPPP", " 310   1", "3.10.   1", "3.10.1"},
       {"1122PPPP", "  10   1", "10.   1", "10.1"},
+      // A group's number with points from its blanks: the doubled point mended.
+      {"1122PPPP", "01.02", "01.0.2", "01..0.2"},
   };
   for (const OZCase& c : cases) {
     TOZMask mask;

@@ -71,17 +71,6 @@ TEST(TaggedText, StripTags) {
   for (const auto& c : cases) EXPECT_EQ(StripTags(c.line, c.trim), c.value) << c.line;
 }
 
-TEST(TaggedText, FormatTaggedOZ) {
-  const std::string over(101, '1');
-  const struct {
-    std::string in, out;
-  } cases[] = {{"", ""},          {"1", "1."},           {"01", "01."},
-               {" 01 ", "01."},   {"010", "01.0"},       {"0102", "01.02"},
-               {"01020", "01.02.0"}, {"01020010", "01.02.0010"}, {std::string(100, '2'), "22.22." + std::string(96, '2')},
-               {over, over}};
-  for (const auto& c : cases) EXPECT_EQ(FormatTaggedOZ(c.in), c.out) << c.in;
-}
-
 TEST(TaggedText, MarkersIgnoreTheCaseOfAToZOnly) {
   EXPECT_TRUE(ContainsMarker("  #BEGIN[position]", "#begin[Position]"));
   EXPECT_TRUE(ContainsMarker("x [end]", "[end]"));

@@ -57,37 +57,5 @@ TEST(TrimInPlace, OnlyThePartFromTheGivenPlaceOn) {
   }
 }
 
-// The word-at-a-time scans must find the first hit wherever it falls relative to the eight-byte
-// steps, and must not take a byte with the high bit set for its ASCII counterpart.
-TEST(ByteScans, FirstHitAtEveryPlaceOfAWord) {
-  for (size_t size = 0; size <= 25; ++size) {
-    const std::string plain(size, 'x');
-    EXPECT_EQ(FindEitherByte(plain.data(), plain.data() + size, '[', ']'), plain.data() + size);
-    EXPECT_EQ(AsciiPrefixLength(plain), size);
-    for (size_t at = 0; at < size; ++at) {
-      for (const char hit : {'[', ']'}) {
-        std::string text = plain;
-        text[at] = hit;
-        if (at + 1 < size) text[at + 1] = hit == '[' ? ']' : '[';  // a later hit does not count
-        EXPECT_EQ(FindEitherByte(text.data(), text.data() + size, '[', ']') - text.data(),
-                  static_cast<std::ptrdiff_t>(at))
-            << size << " " << at << " " << hit;
-      }
-      std::string high = plain;
-      high[at] = static_cast<char>('[' | 0x80);
-      EXPECT_EQ(FindEitherByte(high.data(), high.data() + size, '[', ']'), high.data() + size);
-      EXPECT_EQ(AsciiPrefixLength(high), at) << size << " " << at;
-      high[at] = '\x7F';  // the last ASCII byte
-      EXPECT_EQ(AsciiPrefixLength(high), size);
-    }
-  }
-  // The scan starts where it is told, not at a word boundary of the text.
-  const std::string lines = "abc\r\ndefghijklmnop\nq";
-  EXPECT_EQ(FindEitherByte(lines.data() + 5, lines.data() + lines.size(), '\r', '\n') -
-                lines.data(),
-            18);
-  EXPECT_EQ(AsciiPrefixLength(std::string_view("abc\xC3\xA4").substr(1)), 2u);
-}
-
 }  // namespace
 }  // namespace import

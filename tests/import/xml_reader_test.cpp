@@ -355,20 +355,5 @@ TEST(XMLReader, RefusesMalformedHostileAndForeignFiles) {
   }
 }
 
-TEST(XMLReader, OrdinalNumberPieces) {
-  const struct {
-    std::vector<std::pair<std::string, int>> pieces;
-    const char* expected;
-  } cases[] = {
-      {{{"1", 2}}, "01."},
-      {{{"1", 2}, {"10", 4}}, "01.0010"},
-      {{{"2", 1}, {"1", 1}, {"10", 3}}, "2.1.010"},
-      {{{"123", 2}, {"", 2}, {"5", 0}}, "123.5"},
-      {{{"", 2}, {"", 4}}, ""},
-      {{{"A", 3}}, "00A."},
-  };
-  for (const auto& c : cases) EXPECT_EQ(JoinOZPieces(c.pieces), c.expected);
-}
-
 }  // namespace
 }  // namespace import

@@ -2,6 +2,8 @@
 
 #include <cmath>
 #include <random>
+#include <string>
+#include <string_view>
 
 #include "platform/platform.h"
 #include "support/support.h"
@@ -201,6 +203,38 @@ TEST(FreeAndClear, ReferenceIsEmptyBeforeTheObjectGoes) {
   EXPECT_EQ(ref, nullptr);
   EXPECT_TRUE(sawEmpty);
   support::FreeAndClear(ref);  // a null reference is fine
+}
+
+// The word-at-a-time scans must find the first hit wherever it falls relative to the eight-byte
+// steps, and must not take a byte with the high bit set for its ASCII counterpart.
+TEST(ByteScans, FirstHitAtEveryPlaceOfAWord) {
+  for (size_t size = 0; size <= 25; ++size) {
+    const std::string plain(size, 'x');
+    EXPECT_EQ(support::FindEitherByte(plain.data(), plain.data() + size, '[', ']'), plain.data() + size);
+    EXPECT_EQ(support::AsciiPrefixLength(plain), size);
+    for (size_t at = 0; at < size; ++at) {
+      for (const char hit : {'[', ']'}) {
+        std::string text = plain;
+        text[at] = hit;
+        if (at + 1 < size) text[at + 1] = hit == '[' ? ']' : '[';  // a later hit does not count
+        EXPECT_EQ(support::FindEitherByte(text.data(), text.data() + size, '[', ']') - text.data(),
+                  static_cast<std::ptrdiff_t>(at))
+            << size << " " << at << " " << hit;
+      }
+      std::string high = plain;
+      high[at] = static_cast<char>('[' | 0x80);
+      EXPECT_EQ(support::FindEitherByte(high.data(), high.data() + size, '[', ']'), high.data() + size);
+      EXPECT_EQ(support::AsciiPrefixLength(high), at) << size << " " << at;
+      high[at] = '\x7F';  // the last ASCII byte
+      EXPECT_EQ(support::AsciiPrefixLength(high), size);
+    }
+  }
+  // The scan starts where it is told, not at a word boundary of the text.
+  const std::string lines = "abc\r\ndefghijklmnop\nq";
+  EXPECT_EQ(support::FindEitherByte(lines.data() + 5, lines.data() + lines.size(), '\r', '\n') -
+                lines.data(),
+            18);
+  EXPECT_EQ(support::AsciiPrefixLength(std::string_view("abc\xC3\xA4").substr(1)), 2u);
 }
 
 }  // namespace
