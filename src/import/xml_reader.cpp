@@ -64,6 +64,17 @@ class Reader : public platform::XmlHandler {
   enum class Capture : uint8_t { None, Simple, Flat };
   enum class FlatFor : uint8_t { Label, LabelComplement, Outline, Detail, AddOutline, AddDetail };
 
+  // What an element starts: nothing, a simple value, or a formatted text for a use.
+  struct Start {
+    Capture capture = Capture::None;
+    FlatFor flat = FlatFor::Label;
+  };
+  Start OutsideBill(Id id);
+  void OpenEntry(Id id, const platform::XmlAttribute* attributes, size_t count);
+  Start InBill(Id id);
+  static std::string Attribute(const platform::XmlAttribute* attributes, size_t count,
+                               std::string_view name);
+
   void FlushText();
   void StartSimple() {
     capture_ = Capture::Simple;
@@ -153,6 +164,14 @@ std::string Reader::OZ(const std::vector<std::string>& categoryParts, const Owne
   return JoinOZPieces(pieces);
 }
 
+std::string Reader::Attribute(const platform::XmlAttribute* attributes, size_t count,
+                              std::string_view name) {
+  for (size_t i = 0; i < count; ++i)
+    if (attributes[i].ns.empty() && attributes[i].localName == name)
+      return Utf8ToAnsi(SimpleValue(attributes[i].value));
+  return std::string();
+}
+
 void Reader::StartElement(std::string_view ns, std::string_view localName,
                           const platform::XmlAttribute* attributes, size_t count) {
   FlushText();
@@ -162,67 +181,65 @@ void Reader::StartElement(std::string_view ns, std::string_view localName,
   }
   if (root_ != Root::GAEB) return;
   const Id id = ns == ns_ ? Classify(localName) : Id::Other;
-  if (capture_ == Capture::Flat) {
-    active_->Start(id);
+  if (capture_ != Capture::None) {
+    if (capture_ == Capture::Flat) active_->Start(id);
     path_.push_back(id);
     return;
   }
-  if (capture_ == Capture::Simple) {
-    path_.push_back(id);
-    return;
-  }
-  const Id parent = At(0);
-  const size_t depth = path_.size() + 1;  // of this element
-  auto attribute = [&](std::string_view name) {
-    for (size_t i = 0; i < count; ++i)
-      if (attributes[i].ns.empty() && attributes[i].localName == name)
-        return Utf8ToAnsi(SimpleValue(attributes[i].value));
-    return std::string();
-  };
-
+  Start start;
   if (billDepth_ == 0) {
-    if (id == Id::BoQ && parent == Id::Award && At(1) == Id::GAEB && path_.size() == 2 &&
-        ++awardBoQs_ == 1) {
-      billDepth_ = depth;
-      ++bills_;
-    } else if ((parent == Id::PrjInfo && At(1) == Id::GAEB && path_.size() == 2 &&
-                (id == Id::NamePrj || id == Id::LblPrj)) ||
-               (parent == Id::Address && At(1) == Id::OWN && At(2) == Id::Award &&
-                path_.size() == 4 &&
-                (id == Id::Name1 || id == Id::Name2 || id == Id::Name3 || id == Id::Name4 ||
-                 id == Id::Street || id == Id::PCode || id == Id::City))) {
-      path_.push_back(id);
-      StartSimple();
-      return;
-    } else if ((id == Id::OutlineAddText || id == Id::DetailAddText) && parent == Id::AddText &&
-               !InsideBoQ()) {
-      path_.push_back(id);
-      StartFlat(id == Id::OutlineAddText ? FlatFor::AddOutline : FlatFor::AddDetail);
-      return;
-    }
-    path_.push_back(id);
-    return;
+    start = OutsideBill(id);
+  } else {
+    OpenEntry(id, attributes, count);
+    start = InBill(id);
   }
-
-  // Inside the bill.
-  switch (id) {
-    case Id::LblBoQ:
-    case Id::Type:
-    case Id::Length:
-      if ((id == Id::LblBoQ && parent == Id::BoQInfo && depth == billDepth_ + 2) ||
-          (id != Id::LblBoQ && parent == Id::BoQBkdn && At(1) == Id::BoQInfo &&
-           depth == billDepth_ + 3)) {
-        path_.push_back(id);
-        StartSimple();
-        return;
-      }
+  path_.push_back(id);
+  switch (start.capture) {
+    case Capture::Simple: StartSimple(); break;
+    case Capture::Flat:
+      if (start.flat == FlatFor::Label || start.flat == FlatFor::LabelComplement)
+        StartLabelPiece(owners_.back(), start.flat);
+      else
+        StartFlat(start.flat);
       break;
+    default: break;
+  }
+}
+
+// The bill, the project's and owner's names and address, and the additional texts.
+Reader::Start Reader::OutsideBill(Id id) {
+  const Id parent = At(0);
+  if (id == Id::BoQ && parent == Id::Award && At(1) == Id::GAEB && path_.size() == 2 &&
+      ++awardBoQs_ == 1) {
+    billDepth_ = path_.size() + 1;
+    ++bills_;
+  } else if (parent == Id::PrjInfo && At(1) == Id::GAEB && path_.size() == 2 &&
+             (id == Id::NamePrj || id == Id::LblPrj)) {
+    return {Capture::Simple};
+  } else if (parent == Id::Address && At(1) == Id::OWN && At(2) == Id::Award &&
+             path_.size() == 4 &&
+             (id == Id::Name1 || id == Id::Name2 || id == Id::Name3 || id == Id::Name4 ||
+              id == Id::Street || id == Id::PCode || id == Id::City)) {
+    return {Capture::Simple};
+  } else if ((id == Id::OutlineAddText || id == Id::DetailAddText) && parent == Id::AddText &&
+             !InsideBoQ()) {
+    return {Capture::Flat, id == Id::OutlineAddText ? FlatFor::AddOutline : FlatFor::AddDetail};
+  }
+  return {};
+}
+
+// Entries start with their element: categories, items and surcharge items; a category's
+// label ends where its body starts; a level of the breakdown starts empty.
+void Reader::OpenEntry(Id id, const platform::XmlAttribute* attributes, size_t count) {
+  const Id parent = At(0);
+  const size_t depth = path_.size() + 1;
+  switch (id) {
     case Id::BoQBkdn:
       if (parent == Id::BoQInfo) level_ = Level{};
       break;
     case Id::BoQCtgy:
       if (parent == Id::BoQBody) {
-        categoryParts_.push_back(attribute("RNoPart"));
+        categoryParts_.push_back(Attribute(attributes, count, "RNoPart"));
         TDataLineStack* entry = Entries.NewDataLine(false);
         entry->Position = OZ(categoryParts_, nullptr);
         owners_.emplace_back(Owner::Category, depth, entry, categoryParts_.back());
@@ -234,39 +251,13 @@ void Reader::StartElement(std::string_view ns, std::string_view localName,
       if (parent == Id::Itemlist || parent == Id::BoQBody) {
         const bool item = id == Id::Item;
         owners_.emplace_back(item ? Owner::Item : Owner::Markup, depth, Entries.NewDataLine(item),
-                             attribute("RNoPart"), attribute("RNoIndex"));
+                             Attribute(attributes, count, "RNoPart"),
+                             Attribute(attributes, count, "RNoIndex"));
         owners_.back().entry->Position = OZ(categoryParts_, &owners_.back());
       }
       break;
     case Id::BoQBody:
       if (parent == Id::BoQCtgy && OwnerAt(depth - 1) != nullptr) FinishLabel(owners_.back());
-      break;
-    case Id::Qty:
-    case Id::UP:
-    case Id::QU:
-      if (parent == Id::Item && OwnerAt(depth - 1) != nullptr) {
-        path_.push_back(id);
-        StartSimple();
-        return;
-      }
-      break;
-    case Id::RNoPart:
-    case Id::RNoIndex:
-      if ((parent == Id::Item || parent == Id::MarkupItem || parent == Id::BoQCtgy) &&
-          OwnerAt(depth - 1) != nullptr) {
-        path_.push_back(id);
-        StartSimple();
-        return;
-      }
-      break;
-    case Id::LblTx:
-    case Id::TextComplement:
-      if (parent == Id::BoQCtgy && OwnerAt(depth - 1) != nullptr) {
-        path_.push_back(id);
-        StartLabelPiece(owners_.back(),
-                        id == Id::LblTx ? FlatFor::Label : FlatFor::LabelComplement);
-        return;
-      }
       break;
     case Id::Description:
     case Id::PerfLbl:
@@ -276,31 +267,54 @@ void Reader::StartElement(std::string_view ns, std::string_view localName,
           (At(1) == Id::Itemlist || At(1) == Id::BoQBody) && depth >= billDepth_ + 3) {
         owners_.emplace_back(Owner::Other, depth - 1, Entries.NewDataLine(false));
       }
-      if (id == Id::PerfLbl && OwnerAt(depth - 1) != nullptr &&
-          owners_.back().kind == Owner::Other) {
-        path_.push_back(id);
-        StartSimple();
-        return;
-      }
-      break;
-    case Id::TextOutlTxt:
-      if (parent == Id::OutlTxt && At(1) == Id::OutlineText &&
-          DescriptionOwner(2, false) != nullptr) {
-        path_.push_back(id);
-        StartFlat(FlatFor::Outline);
-        return;
-      }
-      break;
-    case Id::DetailTxt:
-      if (DescriptionOwner(0, true) != nullptr) {
-        path_.push_back(id);
-        StartFlat(FlatFor::Detail);
-        return;
-      }
       break;
     default: break;
   }
-  path_.push_back(id);
+}
+
+// The values and texts of the bill and of its entries.
+Reader::Start Reader::InBill(Id id) {
+  const Id parent = At(0);
+  const size_t depth = path_.size() + 1;
+  const bool ofOwner = OwnerAt(depth - 1) != nullptr;
+  switch (id) {
+    case Id::LblBoQ:
+      if (parent == Id::BoQInfo && depth == billDepth_ + 2) return {Capture::Simple};
+      break;
+    case Id::Type:
+    case Id::Length:
+      if (parent == Id::BoQBkdn && At(1) == Id::BoQInfo && depth == billDepth_ + 3)
+        return {Capture::Simple};
+      break;
+    case Id::Qty:
+    case Id::UP:
+    case Id::QU:
+      if (parent == Id::Item && ofOwner) return {Capture::Simple};
+      break;
+    case Id::RNoPart:
+    case Id::RNoIndex:
+      if ((parent == Id::Item || parent == Id::MarkupItem || parent == Id::BoQCtgy) && ofOwner)
+        return {Capture::Simple};
+      break;
+    case Id::PerfLbl:
+      if (ofOwner && owners_.back().kind == Owner::Other) return {Capture::Simple};
+      break;
+    case Id::LblTx:
+    case Id::TextComplement:
+      if (parent == Id::BoQCtgy && ofOwner)
+        return {Capture::Flat, id == Id::LblTx ? FlatFor::Label : FlatFor::LabelComplement};
+      break;
+    case Id::TextOutlTxt:
+      if (parent == Id::OutlTxt && At(1) == Id::OutlineText &&
+          DescriptionOwner(2, false) != nullptr)
+        return {Capture::Flat, FlatFor::Outline};
+      break;
+    case Id::DetailTxt:
+      if (DescriptionOwner(0, true) != nullptr) return {Capture::Flat, FlatFor::Detail};
+      break;
+    default: break;
+  }
+  return {};
 }
 
 void Reader::EndElement(std::string_view, std::string_view) {
