@@ -5,7 +5,6 @@
 #include "document/json_import.h"
 #include "import/data_line_stack.h"
 #include "import/text_tools.h"
-#include "richtext/rtf_plain.h"
 #include "support/support.h"
 
 namespace import {
@@ -46,12 +45,7 @@ void EmitDataLines(TDXFDataStack& Stack) {
     Append(part, kPosition, line.Position);
     Append(part, kUnit, line.Unit);
     Append(part, kQuantity, line.Quantity);
-    // Flattening leaves a text without the RTF marker unchanged; only such a text is copied.
-    std::string_view text = support::TrimView(line.ShortText);
-    if (text.find(kRtfMarker) != std::string_view::npos) {
-      flattened = richtext::RtfToPlainText(std::string(text));
-      text = flattened;
-    }
+    const std::string_view text = Flattened(support::TrimView(line.ShortText), flattened);
     Append(part, kDescription1, text);
     Append(part, kNumber, line.Number);
     Append(part, kTaxRate, line.TaxRate);

@@ -43,7 +43,7 @@ class TGAEB90Reader {
 
  private:
   TDataLineStack* NewDataLine(bool isPosition);
-  void AddHeaderLine(std::string_view line);
+  void AddHeaderLine(std::string_view trimmed);
   void AppendLongText(std::string_view oemData);
   void GroupHeading(std::string_view data);
   void PositionRecord(std::string_view line);
@@ -53,7 +53,7 @@ class TGAEB90Reader {
 
   TDataLineMaker Entries;
   TOZMask Mask;
-  std::string Header;
+  std::vector<std::string> HeaderLines;  // in the file's OEM code page
   TDataLineStack* Current = nullptr;
   bool CurrentIsGroup = false;  // the current entry was made by a "11" record
   // The current entry's long text grows here and goes to the entry, at its final size, when
@@ -89,12 +89,11 @@ bool TGAEB90Reader::ShortTextIs(std::string_view text) const {
   return Current->ShortText == text;
 }
 
-void TGAEB90Reader::AddHeaderLine(std::string_view line) {
-  // Header is trimmed plus one blank, so trimming after the append only looks at the new tail.
-  Header += "\r\n";
-  Header += line;
-  TrimInPlace(Header);
-  Header += ' ';
+// Each header line ends in one blank, as the header always had them; empty ones are left out.
+void TGAEB90Reader::AddHeaderLine(std::string_view trimmed) {
+  if (trimmed.empty()) return;
+  HeaderLines.emplace_back(trimmed);
+  HeaderLines.back() += ' ';
 }
 
 void TGAEB90Reader::AppendLongText(std::string_view oemData) {
@@ -218,9 +217,11 @@ void TGAEB90Reader::Line(std::string_view line) {
 
 void TGAEB90Reader::Finish(std::vector<std::string>& headerLines) {
   SettleShortText();
-  Header = Converted(Header);
-  ShrinkBlanks(Header);
-  headerLines = support::SplitLines(Header);
+  for (std::string& line : HeaderLines) {
+    line = Converted(line);
+    ShrinkBlanks(line);
+  }
+  headerLines = std::move(HeaderLines);
 }
 
 }  // namespace

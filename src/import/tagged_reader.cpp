@@ -6,7 +6,6 @@
 #include "import/ordinal_number.h"
 #include "import/tagged_text.h"
 #include "import/text_tools.h"
-#include "richtext/rtf_plain.h"
 #include "support/support.h"
 
 namespace import {
@@ -21,15 +20,13 @@ std::vector<std::string_view> LineViews(std::string_view text) {
   return lines;
 }
 
-void Flatten(std::string& text) { text = richtext::RtfToPlainText(text); }
-
 // Flattening leaves a text without the RTF marker as it is. A header text is flattened again at
 // the end of every block that adds to it, so only the part not yet searched is looked at: many
 // small blocks must not cost the whole text each.
 void FlattenGrowing(std::string& text, size_t& searched) {
   const size_t from = searched >= kRtfMarker.size() ? searched - (kRtfMarker.size() - 1) : 0;
   if (text.find(kRtfMarker, std::min(from, text.size())) != std::string::npos) {
-    Flatten(text);
+    FlattenInPlace(text);
     searched = 0;  // the plain text may hold the marker again
   } else {
     searched = text.size();
@@ -186,7 +183,7 @@ size_t TTaggedReader::TopDescription(size_t i) {
     DescToggle(i);
     if (Has(i, "#begin[Position]") || Has(i, "#begin[LVBereich]") || Last(i)) break;
   }
-  Flatten(DescText);
+  FlattenInPlace(DescText);
   return i;
 }
 
@@ -201,7 +198,7 @@ size_t TTaggedReader::GroupHeading(size_t i, bool& examineAgain) {
   while (!Last(i)) {
     ++i;
     if (Has(i, "#begin[LVBereich]")) {
-      Flatten(entry->LongText);
+      FlattenInPlace(entry->LongText);
       examineAgain = true;
       return i;
     }
@@ -213,7 +210,7 @@ size_t TTaggedReader::GroupHeading(size_t i, bool& examineAgain) {
     ++groupLine;
     if (Has(i, "#begin[Position]")) break;
   }
-  Flatten(entry->LongText);
+  FlattenInPlace(entry->LongText);
   return i;
 }
 
@@ -275,7 +272,7 @@ size_t TTaggedReader::Position(size_t i) {
     DescStep(entry->LongText, from, i);
     if (Has(i, "#end[Position]")) break;
   }
-  Flatten(entry->LongText);
+  FlattenInPlace(entry->LongText);
   return i;
 }
 
@@ -299,7 +296,7 @@ size_t TTaggedReader::Remark(size_t i) {
     if (Has(i, "#end[Hinweis]")) break;
   }
   InDesc = false;
-  Flatten(entry->LongText);
+  FlattenInPlace(entry->LongText);
   return i;
 }
 
@@ -320,7 +317,7 @@ size_t TTaggedReader::AdditionalText(size_t i) {
       if (Has(i, "[end]") || Last(i) || Has(i + 1, "#end[ZusText]")) break;
       ++i;
     }
-    Flatten(value);
+    FlattenInPlace(value);
     if (!first) text += "\r\n";
     text += support::TrimView(value);
     first = false;
@@ -378,7 +375,7 @@ size_t TTaggedReader::OrderPosition(size_t i) {
       break;
     }
   }
-  Flatten(entry->LongText);
+  FlattenInPlace(entry->LongText);
   return i;
 }
 

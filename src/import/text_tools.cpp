@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "platform/platform.h"
+#include "richtext/rtf_plain.h"
 #include "support/support.h"
 
 namespace import {
@@ -51,6 +52,16 @@ std::string FormatTwoDecimals(double value) {
   out += platform::DecimalSeparator();
   out.append(kept, kept.size() - 2, 2);
   return out;
+}
+
+std::string_view Flattened(std::string_view text, std::string& scratch) {
+  if (!HoldsRtf(text)) return text;
+  scratch = richtext::RtfToPlainText(std::string(text));
+  return scratch;
+}
+
+void FlattenInPlace(std::string& text) {
+  if (HoldsRtf(text)) text = richtext::RtfToPlainText(text);
 }
 
 void TrimInPlace(std::string& text, size_t from) {

@@ -20,6 +20,15 @@ void TrimInPlace(std::string& text, size_t from = 0);
 // Where a text that the flattening changes starts; a text without it is plain.
 inline constexpr std::string_view kRtfMarker = "{\\rtf1";
 
+// The one place that decides whether a text is flattened: only one that holds the marker
+// changes, so only such a text is copied. Flattened gives the plain text, in scratch where it
+// had to be made.
+inline bool HoldsRtf(std::string_view text) {
+  return text.find(kRtfMarker) != std::string_view::npos;
+}
+std::string_view Flattened(std::string_view text, std::string& scratch);
+void FlattenInPlace(std::string& text);
+
 
 // The columns from..to (1-based, inclusive) of a line; shorter or empty when the line is.
 inline std::string_view Columns(std::string_view line, size_t from, size_t to) {
