@@ -1,7 +1,7 @@
 #include "import/custom_text_parser.h"
 
 #include "exchange/exchange_calls.h"
-#include "platform/platform.h"
+#include "platform/ui.h"
 
 namespace import {
 

@@ -7,7 +7,7 @@
 #include "document/ansi_tables.h"
 #include "import/oz_mask.h"
 #include "import/text_tools.h"
-#include "platform/platform.h"
+#include "platform/locale.h"
 #include "support/support.h"
 
 namespace import {

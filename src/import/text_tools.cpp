@@ -6,7 +6,7 @@
 #include <cstring>
 #include <utility>
 
-#include "platform/platform.h"
+#include "platform/locale.h"
 #include "richtext/rtf_plain.h"
 #include "support/support.h"
 

@@ -8,7 +8,7 @@
 #include "expect_entries.h"
 #include "import/gaeb90_reader.h"
 #include "import/oz_mask.h"
-#include "platform/platform.h"
+#include "platform/locale.h"
 
 namespace import {
 namespace {

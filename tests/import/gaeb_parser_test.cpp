@@ -8,7 +8,7 @@
 
 #include "document/json_import.h"
 #include "import/gaeb_parser.h"
-#include "platform/platform.h"
+#include "platform/locale.h"
 #include "testing/memory_files.h"
 
 namespace import {

@@ -6,7 +6,7 @@
 
 #include "import/tagged_reader.h"
 #include "import/tagged_text.h"
-#include "platform/platform.h"
+#include "platform/locale.h"
 
 namespace import {
 namespace {

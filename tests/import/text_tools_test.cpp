@@ -7,7 +7,7 @@
 #include <string_view>
 
 #include "import/text_tools.h"
-#include "platform/platform.h"
+#include "platform/locale.h"
 
 namespace import {
 namespace {

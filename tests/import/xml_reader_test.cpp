@@ -10,7 +10,6 @@
 #include "expect_entries.h"
 #include "import/data_line_stack.h"
 #include "import/xml_reader.h"
-#include "platform/platform.h"
 
 namespace import {
 namespace {
