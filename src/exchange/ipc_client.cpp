@@ -4,7 +4,9 @@
 #include <cstdlib>
 #include <vector>
 
-#include "platform/platform.h"
+#include "platform/clock.h"
+#include "platform/errors.h"
+#include "platform/pipes.h"
 
 namespace exchange {
 namespace {
@@ -98,18 +100,22 @@ bool TIPCClient::WriteAll(const void* data, size_t size, const char* step) {
 
 // Reads until the field is complete. A read of 0 bytes means the service is gone: counted
 // as a failed read, or a closed pipe would spin this loop forever.
-bool TIPCClient::ReadAll(void* buffer, size_t size, const char* step) {
+bool TIPCClient::ReadAll(void* buffer, size_t size, const char* step, size_t* arrived) {
   unsigned char* p = static_cast<unsigned char*>(buffer);
   size_t done = 0;
-  while (done < size) {
+  bool ok = true;
+  while (ok && done < size) {
     size_t n = 0;
     uint32_t error = 0;
-    bool ok = Handle->Read(p + done, size - done, &n, &error);
-    if (!ok && error != platform::kErrorMoreData) return Fail(step, error);
-    if (n == 0) return Fail(step, platform::kErrorBrokenPipe);
-    done += std::min(n, size - done);
+    if (!Handle->Read(p + done, size - done, &n, &error) && error != platform::kErrorMoreData)
+      ok = Fail(step, error);
+    else if (n == 0)
+      ok = Fail(step, platform::kErrorBrokenPipe);
+    else
+      done += std::min(n, size - done);
   }
-  return true;
+  if (arrived) *arrived = done;
+  return ok;
 }
 
 void TIPCClient::Transfer(const MessageRef& request, MessageRef& answer) {
@@ -168,21 +174,13 @@ void TIPCClient::Transfer(const MessageRef& request, MessageRef& answer) {
   }
   TStreamStorage& received = answer->GetData();
   for (int64_t total = 0; total < dataLength;) {
-    // Never more than is still missing: what follows the answer is not ours to take.
-    size_t want = static_cast<size_t>(std::min<int64_t>(kChunkSize, dataLength - total));
+    // Never more than is still missing: what follows the answer is not ours to take. What did
+    // arrive of a cut answer is kept.
+    const size_t want = static_cast<size_t>(std::min<int64_t>(kChunkSize, dataLength - total));
     size_t n = 0;
-    uint32_t error = 0;
-    bool ok = Handle->Read(chunk.data(), want, &n, &error);
-    if (!ok && error != platform::kErrorMoreData) {
-      Fail(kReadData, error);
-      return;
-    }
-    if (n == 0) {
-      Fail(kReadData, platform::kErrorBrokenPipe);
-      return;
-    }
-    n = std::min(n, want);
+    const bool ok = ReadAll(chunk.data(), want, kReadData, &n);
     received.Append(chunk.data(), n);
+    if (!ok) return;
     total += static_cast<int64_t>(n);
   }
   received.SetPosition(0);

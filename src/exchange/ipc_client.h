@@ -42,7 +42,8 @@ class TIPCClient {
 
  private:
   bool WriteAll(const void* data, size_t size, const char* step);
-  bool ReadAll(void* buffer, size_t size, const char* step);
+  // `arrived`, when given, receives the bytes that came, also when the read failed.
+  bool ReadAll(void* buffer, size_t size, const char* step, size_t* arrived = nullptr);
   bool Fail(const char* step, uint32_t code);
 };
 
