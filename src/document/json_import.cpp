@@ -105,6 +105,8 @@ void TJSONImport::SetDescription(const std::string& text) {
 }
 
 void TJSONImport::Save(const std::string& fileName, TSendOptions options, std::string& text) {
+  // The file branch (soSaveFile) is taken by no program today, all send to the host; it stays as
+  // the document's way to disk, reached by a parser given soSaveFile and its two folders.
   try {
     if ((options & soSaveFile) && (!dpPath_.empty() || !programmUidFolderName_.empty())) {
       if (dpPath_.empty()) throw std::runtime_error("DPPath fehlt!");
