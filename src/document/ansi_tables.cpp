@@ -2,7 +2,7 @@
 
 #include <memory>
 
-#include "platform/platform.h"
+#include "platform/codepages.h"
 
 namespace document {
 namespace {

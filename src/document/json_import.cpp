@@ -5,7 +5,9 @@
 
 #include "document/json_const.h"
 #include "document/json_writer.h"
-#include "platform/platform.h"
+#include "platform/clock.h"
+#include "platform/codepages.h"
+#include "platform/files.h"
 #include "support/support.h"
 
 namespace document {

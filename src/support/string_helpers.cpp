@@ -2,7 +2,8 @@
 #include <charconv>
 #include <cmath>
 
-#include "platform/platform.h"
+#include "platform/codepages.h"
+#include "platform/locale.h"
 #include "support/support.h"
 
 namespace support {

@@ -3,7 +3,7 @@
 #include <cmath>
 #include <random>
 
-#include "platform/platform.h"
+#include "platform/locale.h"
 #include "support/support.h"
 
 namespace {
