@@ -45,9 +45,9 @@ class TRtfFontTable {
     int32_t number = 0;
     std::string name;
     uint8_t charset = 1;
-    bool named = false;      // the name ended at ";"
-    bool changed = false;    // changed since the last font table ended
-    bool renamed = false;    // name changed since it was entered in the name index
+    bool named = false;    // the name ended at ";"
+    bool changed = false;  // changed since the last font table ended
+    bool renamed = false;  // name changed since it was entered in the name index
     bool indexed = false;
     std::string indexedName;  // its key in the name index
   };
