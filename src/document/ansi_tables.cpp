@@ -5,7 +5,7 @@
 #include <cstring>
 #include <memory>
 
-#include "platform/platform.h"
+#include "platform/codepages.h"
 #include "support/support.h"
 
 namespace document {

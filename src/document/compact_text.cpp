@@ -5,7 +5,7 @@
 #include <stdexcept>
 
 #include "document/ansi_tables.h"
-#include "platform/platform.h"
+#include "platform/codepages.h"
 
 namespace document {
 

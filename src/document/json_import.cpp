@@ -5,7 +5,9 @@
 
 #include "document/json_const.h"
 #include "document/json_writer.h"
-#include "platform/platform.h"
+#include "platform/clock.h"
+#include "platform/codepages.h"
+#include "platform/files.h"
 #include "support/support.h"
 
 namespace document {
@@ -105,6 +107,8 @@ void TJSONImport::SetDescription(const std::string& text) {
 }
 
 void TJSONImport::Save(const std::string& fileName, TSendOptions options, std::string& text) {
+  // The file branch (soSaveFile) is taken by no program today, all send to the host; it stays as
+  // the document's way to disk, reached by a parser given soSaveFile and its two folders.
   try {
     if ((options & soSaveFile) && (!dpPath_.empty() || !programmUidFolderName_.empty())) {
       if (dpPath_.empty()) throw std::runtime_error("DPPath fehlt!");

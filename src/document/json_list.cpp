@@ -4,7 +4,7 @@
 #include <limits>
 
 #include "document/growth.h"
-#include "platform/platform.h"
+#include "platform/codepages.h"
 
 namespace document {
 namespace {

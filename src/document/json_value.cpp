@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "document/number_text.h"
-#include "platform/platform.h"
+#include "platform/codepages.h"
 #include "support/support.h"
 
 namespace document {

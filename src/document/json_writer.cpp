@@ -14,8 +14,11 @@
 #include "document/ansi_tables.h"
 #include "document/json_list.h"
 #include "document/number_text.h"
+#include "platform/clock.h"
+#include "platform/codepages.h"
+#include "platform/errors.h"
+#include "platform/files.h"
 #include "platform/memory.h"
-#include "platform/platform.h"
 #include "support/support.h"
 
 namespace document {

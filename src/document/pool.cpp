@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "platform/platform.h"
+#include "platform/memory.h"
 
 namespace document::pool {
 namespace {

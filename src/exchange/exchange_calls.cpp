@@ -3,7 +3,8 @@
 #include <vector>
 
 #include "exchange/ipc_client.h"
-#include "platform/platform.h"
+#include "platform/clock.h"
+#include "platform/codepages.h"
 #include "support/support.h"
 
 namespace exchange {

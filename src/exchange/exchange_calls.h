@@ -11,6 +11,8 @@ namespace exchange {
 
 void ReadIPCValueSync(const std::string& command, bool raiseOnError, const std::string& data,
                       std::string& value);
+// No program waits for the reply today, the parser writes asynchronously; it stays for a parser
+// whose Async is false, the one way to learn the service's reply.
 void WriteIPCValueSync(const std::string& data, int32_t index, bool raiseOnError,
                        const std::string& command, std::string& reply);
 bool WriteIPCValueASync(const std::string& data, int32_t index, bool raiseOnError,

@@ -2,9 +2,12 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <functional>
 #include <vector>
 
-#include "platform/platform.h"
+#include "platform/clock.h"
+#include "platform/errors.h"
+#include "platform/pipes.h"
 
 namespace exchange {
 namespace {
@@ -98,25 +101,53 @@ bool TIPCClient::WriteAll(const void* data, size_t size, const char* step) {
 
 // Reads until the field is complete. A read of 0 bytes means the service is gone: counted
 // as a failed read, or a closed pipe would spin this loop forever.
-bool TIPCClient::ReadAll(void* buffer, size_t size, const char* step) {
+bool TIPCClient::ReadAll(void* buffer, size_t size, const char* step, size_t* arrived) {
   unsigned char* p = static_cast<unsigned char*>(buffer);
   size_t done = 0;
-  while (done < size) {
+  bool ok = true;
+  while (ok && done < size) {
     size_t n = 0;
     uint32_t error = 0;
-    bool ok = Handle->Read(p + done, size - done, &n, &error);
-    if (!ok && error != platform::kErrorMoreData) return Fail(step, error);
-    if (n == 0) return Fail(step, platform::kErrorBrokenPipe);
-    done += std::min(n, size - done);
+    if (!Handle->Read(p + done, size - done, &n, &error) && error != platform::kErrorMoreData)
+      ok = Fail(step, error);
+    else if (n == 0)
+      ok = Fail(step, platform::kErrorBrokenPipe);
+    else
+      done += std::min(n, size - done);
+  }
+  if (arrived) *arrived = done;
+  return ok;
+}
+
+// Reads a run of `length` bytes chunk by chunk, handing each to `take`, also the part of a chunk
+// that came before a failure. Nothing is allocated before bytes are due.
+bool TIPCClient::ReadRun(int64_t length, const char* step,
+                         const std::function<void(const unsigned char*, size_t)>& take) {
+  if (length <= 0) return true;
+  std::vector<unsigned char> chunk(kChunkSize);
+  for (int64_t total = 0; total < length;) {
+    // Never more than is still missing: what follows the answer is not ours to take.
+    const size_t want = static_cast<size_t>(std::min<int64_t>(kChunkSize, length - total));
+    size_t n = 0;
+    const bool ok = ReadAll(chunk.data(), want, step, &n);
+    take(chunk.data(), n);
+    if (!ok) return false;
+    total += static_cast<int64_t>(n);
   }
   return true;
 }
 
-void TIPCClient::Transfer(const MessageRef& request, MessageRef& answer) {
-  Answered = false;
-  ErrorCode = 0;
-  answer = nullptr;
+// The answer is untrusted: a length that cannot be true ends the read, and nothing is
+// allocated before the bytes have actually arrived.
+bool TIPCClient::ReadLength(const char* step, int64_t& length) {
+  unsigned char field[8];
+  if (!ReadAll(field, 8, step)) return false;
+  length = GetLE64(field);
+  if (length >= 0 && length <= TStreamStorage::kMaxRunSize) return true;
+  return Fail(step, kErrorInvalidData);
+}
 
+bool TIPCClient::SendRequest(const MessageRef& request) {
   TStreamStorage& data = request->GetData();
   const int64_t size = data.Size();
   data.SetPosition(0);
@@ -127,66 +158,50 @@ void TIPCClient::Transfer(const MessageRef& request, MessageRef& answer) {
   std::string head(8, '\0');
   PutLE64(reinterpret_cast<unsigned char*>(head.data()), static_cast<int64_t>(id.size()));
   head += id;
-  if (!WriteAll(head.data(), head.size(), kWriteId)) return;
+  if (!WriteAll(head.data(), head.size(), kWriteId)) return false;
   unsigned char field[8];
   PutLE64(field, size);
-  if (!WriteAll(field, 8, kWriteSize)) return;
+  if (!WriteAll(field, 8, kWriteSize)) return false;
   // Chunks straight from the run: every chunk but the last is kChunkSize bytes.
   const char* run = data.Bytes().data();
   for (int64_t at = 0; at < size;) {
     size_t n = static_cast<size_t>(std::min<int64_t>(kChunkSize, size - at));
-    if (!WriteAll(run + at, n, kWriteChunk)) return;
+    if (!WriteAll(run + at, n, kWriteChunk)) return false;
     at += static_cast<int64_t>(n);
   }
   data.SetPosition(size);
+  return true;
+}
 
-  answer = NewMessage();
-  // The answer is untrusted: a length that cannot be true ends the read, and nothing is
-  // allocated before the bytes have actually arrived.
-  if (!ReadAll(field, 8, kReadIdLength)) return;
-  const int64_t idLength = GetLE64(field);
-  if (idLength < 0 || idLength > TStreamStorage::kMaxRunSize) {
-    Fail(kReadIdLength, kErrorInvalidData);
-    return;
-  }
-  std::vector<unsigned char> chunk(kChunkSize);
+// A cut answer keeps the data that did arrive; its ID is set only when it came whole.
+bool TIPCClient::ReceiveAnswer(const MessageRef& answer) {
+  int64_t idLength = 0;
+  if (!ReadLength(kReadIdLength, idLength)) return false;
   if (idLength > 0) {
     std::string answerId;
-    for (int64_t got = 0; got < idLength;) {
-      size_t n = static_cast<size_t>(std::min<int64_t>(kChunkSize, idLength - got));
-      if (!ReadAll(chunk.data(), n, kReadId)) return;
-      answerId.append(reinterpret_cast<const char*>(chunk.data()), n);
-      got += static_cast<int64_t>(n);
-    }
+    auto take = [&](const unsigned char* bytes, size_t n) {
+      answerId.append(reinterpret_cast<const char*>(bytes), n);
+    };
+    if (!ReadRun(idLength, kReadId, take)) return false;
     answer->SetID(answerId);
   }
-  if (!ReadAll(field, 8, kReadSize)) return;
-  const int64_t dataLength = GetLE64(field);
-  if (dataLength < 0 || dataLength > TStreamStorage::kMaxRunSize) {
-    Fail(kReadSize, kErrorInvalidData);
-    return;
-  }
+  int64_t dataLength = 0;
+  if (!ReadLength(kReadSize, dataLength)) return false;
   TStreamStorage& received = answer->GetData();
-  for (int64_t total = 0; total < dataLength;) {
-    // Never more than is still missing: what follows the answer is not ours to take.
-    size_t want = static_cast<size_t>(std::min<int64_t>(kChunkSize, dataLength - total));
-    size_t n = 0;
-    uint32_t error = 0;
-    bool ok = Handle->Read(chunk.data(), want, &n, &error);
-    if (!ok && error != platform::kErrorMoreData) {
-      Fail(kReadData, error);
-      return;
-    }
-    if (n == 0) {
-      Fail(kReadData, platform::kErrorBrokenPipe);
-      return;
-    }
-    n = std::min(n, want);
-    received.Append(chunk.data(), n);
-    total += static_cast<int64_t>(n);
-  }
+  if (!ReadRun(dataLength, kReadData,
+               [&](const unsigned char* bytes, size_t n) { received.Append(bytes, n); }))
+    return false;
   received.SetPosition(0);
-  Answered = true;
+  return true;
+}
+
+void TIPCClient::Transfer(const MessageRef& request, MessageRef& answer) {
+  Answered = false;
+  ErrorCode = 0;
+  answer = nullptr;
+  if (!SendRequest(request)) return;
+  answer = NewMessage();
+  Answered = ReceiveAnswer(answer);
 }
 
 void TIPCClient::Exchange(const MessageRef& request, uint32_t timeoutMs, MessageRef& answer) {

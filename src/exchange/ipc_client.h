@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -42,7 +43,13 @@ class TIPCClient {
 
  private:
   bool WriteAll(const void* data, size_t size, const char* step);
-  bool ReadAll(void* buffer, size_t size, const char* step);
+  // `arrived`, when given, receives the bytes that came, also when the read failed.
+  bool ReadAll(void* buffer, size_t size, const char* step, size_t* arrived = nullptr);
+  bool ReadRun(int64_t length, const char* step,
+               const std::function<void(const unsigned char*, size_t)>& take);
+  bool ReadLength(const char* step, int64_t& length);
+  bool SendRequest(const MessageRef& request);
+  bool ReceiveAnswer(const MessageRef& answer);
   bool Fail(const char* step, uint32_t code);
 };
 

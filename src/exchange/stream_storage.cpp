@@ -4,7 +4,7 @@
 #include <cstring>
 #include <stdexcept>
 
-#include "platform/platform.h"
+#include "platform/codepages.h"
 
 namespace exchange {
 namespace {

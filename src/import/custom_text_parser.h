@@ -32,6 +32,9 @@ class TCustomTextParser {
   document::TJSONImport& GetImport();
   void ReadSetting(const std::string& Name, std::string& Value);
 
+  // No program sets these today; they stay as the parser's interface to the suite offers them: a
+  // host that stores the document (DPPath, ProgrammUIDFolderName), waits for the service's reply
+  // (Async false, ReplyText) or keeps the text (KeepResult, ResultText) reaches them.
   std::string DPPath;
   std::string ProgrammUIDFolderName;
   bool Async = true;

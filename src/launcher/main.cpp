@@ -4,10 +4,10 @@
 
 #include "launcher/main_form.h"
 #include "platform/memory.h"
-#include "platform/platform.h"
+#include "platform/process.h"
 
 int main() {
   std::vector<std::string> args = platform::ProcessArguments();
-  platform::UseLargePageHeap(launcher::FirstDroppedFile(args.size() > 4 ? args[4] : std::string()));
+  platform::UseLargePageHeap(launcher::DroppedFile(args));
   return launcher::RunApplication(std::move(args));
 }

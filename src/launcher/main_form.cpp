@@ -5,6 +5,8 @@
 #include <utility>
 
 #include "import/gaeb_parser.h"
+#include "platform/process.h"
+#include "platform/ui.h"
 #include "support/support.h"
 
 namespace launcher {
@@ -38,6 +40,10 @@ std::string FirstDroppedFile(const std::string& files) {
   support::ReplaceAllText(text, "<br>", "\r\n");
   const std::vector<std::string> lines = support::SplitLines(text);
   return lines.empty() ? std::string() : lines.front();
+}
+
+std::string DroppedFile(const std::vector<std::string>& arguments) {
+  return FirstDroppedFile(arguments.size() > 4 ? arguments[4] : std::string());
 }
 
 TMain::TMain(std::vector<std::string> arguments)
@@ -75,7 +81,7 @@ void TMain::StartImport() {
     platform::ShowMessageBox("Auftrag muss auf \"Bearbeiten\" stehen!", import::kApplicationTitle);
     return;
   }
-  const std::string fileName = FirstDroppedFile(Argument(4));
+  const std::string fileName = DroppedFile(Arguments);
   auto parser = std::make_unique<import::TGAEBParser>();
   // An administrator opts in beside the host; the host may rely on XML being refused.
   parser->AcceptXML = platform::GetEnv("GAEB_IMPORTER_XML") == "1";

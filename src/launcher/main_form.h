@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/platform.h"
+#include "platform/ui.h"
 
 namespace launcher {
 
@@ -17,6 +17,9 @@ uint8_t OrderState(const std::string& text);
 
 // The file to import from argument 4: the first of the files joined by "<br>", unchanged.
 std::string FirstDroppedFile(const std::string& files);
+// The file to import, from the process arguments: the start tunes the heap for it, the import
+// reads it.
+std::string DroppedFile(const std::vector<std::string>& arguments);
 
 class TMain {
  public:

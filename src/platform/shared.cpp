@@ -1,7 +1,11 @@
 // The parts of the seam that are the same on every system.
 #include <atomic>
 
-#include "platform/platform.h"
+#include "platform/clock.h"
+#include "platform/codepages.h"
+#include "platform/files.h"
+#include "platform/locale.h"
+#include "platform/pipes.h"
 #include "platform/system_separator.h"
 #include "platform/test_hooks.h"
 

@@ -1,6 +1,6 @@
 #include "richtext/rtf_charset.h"
 
-#include "platform/platform.h"
+#include "platform/codepages.h"
 #include "support/support.h"
 
 namespace richtext {

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <climits>
 #include <new>
-#include <set>
 #include <stdexcept>
 #include <string>
 #include <unordered_map>
@@ -12,18 +11,17 @@
 #include "richtext/rtf_builder.h"
 #include "richtext/rtf_charset.h"
 #include "richtext/rtf_field.h"
+#include "richtext/rtf_fonts.h"
 #include "richtext/rtf_keywords.h"
 #include "richtext/rtf_picture.h"
+#include "richtext/rtf_tables.h"
 
 namespace richtext {
 
 namespace {
 
-// Deeper \itap levels count as the deepest: a number in the data must not open that many tables.
-constexpr uint8_t kMaxTableDepth = 64;
 // A run is cut before its length overflows an item.
 constexpr size_t kMaxRun = size_t{1} << 30;
-constexpr int32_t kNoFont = INT32_MIN;
 constexpr int kNoBreak = -1;
 
 enum Destination : uint8_t {
@@ -64,21 +62,6 @@ struct GroupState {
   bool inNestedProps = false;  // inside nesttableprops: rows of nested tables are defined there
 };
 
-// Longer names are cut: no face name comes near this, and a name that keeps growing must not
-// be looked at whole again at every change.
-constexpr size_t kMaxFontName = 255;
-
-struct Font {
-  int32_t number = 0;
-  std::string name;
-  uint8_t charset = 1;
-  bool named = false;        // the name ended at ";"
-  bool changed = false;      // changed since the last font table ended
-  bool renamed = false;      // name changed since it was entered in the name index
-  bool indexed = false;
-  std::string indexedName;   // its key in the name index
-};
-
 struct Field {
   std::string instruction;
   bool skipResult = false;
@@ -117,16 +100,6 @@ bool Drops(Destination d) {
   return d != dNormal && d != dFontTable && d != dFieldInstruction && d != dPicture;
 }
 
-bool EndsWithNoCase(const std::string& text, std::string_view suffix) {
-  if (text.size() < suffix.size()) return false;
-  for (size_t i = 0; i < suffix.size(); ++i) {
-    char a = text[text.size() - suffix.size() + i];
-    if (a >= 'A' && a <= 'Z') a = static_cast<char>(a - 'A' + 'a');
-    if (a != suffix[i]) return false;
-  }
-  return true;
-}
-
 class Reader {
  public:
   Reader(std::string_view data, TRtfDocument& document, TTextStyleTable& styles,
@@ -137,6 +110,7 @@ class Reader {
         arena_(document.arena),
         styles_(styles),
         builder_(document),
+        tables_(builder_),
         settings_(settings),
         pendingStart_(document.arena.size()),
         documentCodePage_(settings.defaultCodePage) {}
@@ -326,7 +300,7 @@ class Reader {
   void Char(uint8_t c) {
     switch (Top().destination) {
       case dNormal: Text(c); break;
-      case dFontTable: FontChar(c); break;
+      case dFontTable: fonts_.NameChar(c); break;
       case dFieldInstruction:
         if (Top().field >= 0) fields_[static_cast<size_t>(Top().field)].instruction += static_cast<char>(c);
         break;
@@ -348,7 +322,7 @@ class Reader {
     if (closing.destination == dNormal) Flush(kNoBreak);
     if (closing.destination != outer.destination) {
       switch (closing.destination) {
-        case dFontTable: FinishFontTable(); break;
+        case dFontTable: fonts_.FinishTable(); break;
         case dPicture: FinishPicture(outer.destination); break;
         case dFieldInstruction: FinishFieldInstruction(closing.field); break;
         default: break;
@@ -454,7 +428,7 @@ class Reader {
       case kPropHidden: s.hidden = value != 0; break;
       case kPropPlain:
         s.hidden = false;
-        s.font = defaultFont_;
+        s.font = fonts_.Default();
         break;
       case kPropPard:
         s.inTable = false;
@@ -462,23 +436,8 @@ class Reader {
         s.list = 0;
         break;
       case kPropFont:
-        if (s.destination == dFontTable)
-          SelectFontEntry(value);
-        else
-          s.font = value;
-        break;
       case kPropFontCharset:
-        if (s.destination == dFontTable && currentFont_ < fonts_.size()) {
-          fonts_[currentFont_].charset =
-              value >= 256 ? 77 : static_cast<uint8_t>(std::max(0, value));
-          FontChanged(currentFont_, false);
-          fontCacheValid_ = false;
-        }
-        break;
-      case kPropDefaultFont:
-        defaultFont_ = value;
-        fontCacheValid_ = false;
-        break;
+      case kPropDefaultFont: FontProperty(which, value); break;
       case kPropAnsiCodePage:
         if (value > 0) documentCodePage_ = static_cast<unsigned>(value);
         break;
@@ -488,35 +447,14 @@ class Reader {
           builder_.PageBreak();
         }
         break;
-      case kPropInTable: s.inTable = true; break;
+      case kPropInTable:
       case kPropNestingLevel:
-        s.nesting = static_cast<uint8_t>(std::clamp<int32_t>(value, 0, kMaxTableDepth));
-        if (value > 0) s.inTable = true;
-        break;
       case kPropCell:
-        if (normal && !s.inFootnote) EndCell();
-        break;
       case kPropRow:
-        if (normal && !s.inFootnote) EndRow();
-        break;
       case kPropLastRow:
-        if (normal) RowDefinition().lastRow = true;
-        break;
       case kPropRowDefaults:
-        if (normal) {
-          RowDefinition() = TRowDefinition{};
-        }
-        break;
       case kPropCellMerged:
-        if (normal) RowDefinition().nextCovered = true;
-        break;
-      case kPropCellBoundary:
-        if (normal) {
-          TRowDefinition& definition = RowDefinition();
-          definition.cells.push_back(TRowDefinition::Cell{value, definition.nextCovered});
-          definition.nextCovered = false;
-        }
-        break;
+      case kPropCellBoundary: TableProperty(which, value); break;
       case kPropNoteReference:
         if (normal && !s.inFootnote && !Hidden()) {
           // The text before the mark is flushed so that it comes before the reference.
@@ -538,6 +476,41 @@ class Reader {
       case kPropPictureBitmap: SetPictureFormat(TPictureFormat::kBitmap); break;
       case kPropPictureOther: SetPictureFormat(TPictureFormat::kOther); break;
       default: break;
+    }
+  }
+
+  // In the font table \fN and \fcharsetN describe an entry; elsewhere \fN selects a font.
+  void FontProperty(uint8_t which, int32_t value) {
+    GroupState& s = Top();
+    if (which == kPropDefaultFont) {
+      fonts_.SetDefault(value);
+    } else if (s.destination != dFontTable) {
+      if (which == kPropFont) s.font = value;
+    } else if (which == kPropFont) {
+      fonts_.SelectEntry(value);
+    } else {
+      fonts_.SetCharset(value);
+    }
+  }
+
+  void TableProperty(uint8_t which, int32_t value) {
+    GroupState& s = Top();
+    const bool normal = s.destination == dNormal;
+    switch (which) {
+      case kPropInTable: s.inTable = true; break;
+      case kPropNestingLevel:
+        s.nesting = TRtfTables::NestingLevel(value);
+        if (value > 0) s.inTable = true;
+        break;
+      case kPropCell:
+        if (normal && !s.inFootnote) EndCell();
+        break;
+      case kPropRow:
+        if (normal && !s.inFootnote) EndRow();
+        break;
+      default:
+        if (normal) tables_.RowProperty(which, value, s.inNestedProps);
+        break;
     }
   }
 
@@ -644,11 +617,16 @@ class Reader {
         unicode = false;
       }
     } else {
-      if (!unicode) TranslateToWindows1252(charset, arena_.data() + offset, length);
-      style = styles_.Find(static_cast<uint8_t>(charset == 254 || charset == 77 ? 0 : charset),
-                           unicode);
+      style = StyleRun(charset, offset, length, unicode);
     }
     AddRun(offset, length, style, !unicode);
+  }
+
+  // A font's run in Windows-1252 where the font is a PC or Macintosh one; the run's style.
+  uint16_t StyleRun(int charset, size_t offset, size_t length, bool unicode) {
+    if (!unicode) TranslateToWindows1252(charset, arena_.data() + offset, length);
+    return styles_.Find(static_cast<uint8_t>(charset == 254 || charset == 77 ? 0 : charset),
+                        unicode);
   }
 
   void AddRun(size_t offset, size_t length, uint16_t style, bool mergeable) {
@@ -669,139 +647,32 @@ class Reader {
     const GroupState& s = Top();
     if (s.inFootnote) return;
     const size_t target = s.inTable ? s.nesting : 0;
-    if (target == builder_.OpenTables()) return;
+    if (target == tables_.Open()) return;
     Flush(kNoBreak);
-    while (builder_.OpenTables() < target) builder_.StartTable();
-    while (builder_.OpenTables() > target) builder_.EndTable();
+    tables_.OpenTo(target);
     pending_ = rpNewParagraph;
   }
 
-  TRowDefinition& RowDefinition() { return rowDefinitions_[Top().inNestedProps ? 1 : 0]; }
-
   void EndCell() {
     SyncTables();
-    if (builder_.OpenTables() == 0) return;
+    if (tables_.Open() == 0) return;
     Flush(kNoBreak);
-    builder_.EndCell();
+    tables_.EndCell();
     pending_ = rpNewParagraph;
   }
 
   void EndRow() {
     SyncTables();
-    if (builder_.OpenTables() == 0) return;
+    if (tables_.Open() == 0) return;
     Flush(kNoBreak);
-    TRowDefinition& definition = RowDefinition();
-    builder_.EndRow(definition);
+    tables_.EndRow(Top().inNestedProps);
     pending_ = rpNewParagraph;
-    // \lastrow may stand in the row definition before the cells: the table ends after the row.
-    if (definition.lastRow) {
-      definition.lastRow = false;
-      builder_.EndTable();
-    }
   }
 
   // ---- fonts -----------------------------------------------------------------------------------
 
-  void SelectFontEntry(int32_t number) {
-    auto it = fontIndex_.find(number);
-    if (it == fontIndex_.end()) {
-      it = fontIndex_.emplace(number, fonts_.size()).first;
-      fonts_.emplace_back();
-      fonts_.back().number = number;
-      FontChanged(it->second, true);
-    }
-    currentFont_ = it->second;
-    fontCacheValid_ = false;
-  }
-
-  void FontChar(uint8_t c) {
-    if (currentFont_ >= fonts_.size()) return;
-    Font& font = fonts_[currentFont_];
-    if (font.named) return;
-    if (c == ';') {
-      font.named = true;
-    } else if (c >= ' ' && font.name.size() < kMaxFontName) {
-      font.name += static_cast<char>(c);
-      FontChanged(currentFont_, true);
-    }
-  }
-
-  // Only fonts changed since the last font table are looked at again, at its end or by the next
-  // look-up by name: many fonts and many small tables or symbol fields stay linear.
-  void FontChanged(size_t index, bool renamed) {
-    Font& font = fonts_[index];
-    if (!font.changed) {
-      font.changed = true;
-      changedFonts_.push_back(index);
-    }
-    if (renamed && !font.renamed) {
-      font.renamed = true;
-      renamedFonts_.push_back(index);
-    }
-  }
-
-  // Names of fonts for a script lose the ending that names the script ("Arial CE").
-  void FinishFontTable() {
-    for (size_t index : changedFonts_) {
-      Font& font = fonts_[index];
-      font.changed = false;
-      std::string_view ending;
-      switch (font.charset) {
-        case 238: ending = " ce"; break;
-        case 204: ending = " cyr"; break;
-        case 161: ending = " greek"; break;
-        case 162: ending = " tur"; break;
-        case 186: ending = " baltic"; break;
-        default: continue;
-      }
-      if (EndsWithNoCase(font.name, ending)) {
-        font.name.erase(font.name.size() - ending.size());
-        if (!font.renamed) {
-          font.renamed = true;
-          renamedFonts_.push_back(index);
-        }
-      }
-    }
-    changedFonts_.clear();
-  }
-
-  // The last font of the table with this name, or null.
-  const Font* FontNamed(const std::string& name) {
-    for (size_t index : renamedFonts_) {
-      Font& font = fonts_[index];
-      font.renamed = false;
-      if (font.indexed) {
-        auto old = fontsByName_.find(font.indexedName);
-        old->second.erase(index);
-        if (old->second.empty()) fontsByName_.erase(old);
-      }
-      fontsByName_[font.name].insert(index);
-      font.indexedName = font.name;
-      font.indexed = true;
-    }
-    renamedFonts_.clear();
-    auto it = fontsByName_.find(name);
-    return it == fontsByName_.end() ? nullptr : &fonts_[*it->second.rbegin()];
-  }
-
-  const Font* FindFont(int32_t number) const {
-    auto it = fontIndex_.find(number);
-    return it == fontIndex_.end() ? nullptr : &fonts_[it->second];
-  }
-
   // Character set of the current font; -1 while the font table is empty.
-  int CurrentCharset() {
-    if (fonts_.empty()) return -1;
-    const int32_t number = Top().font;
-    if (fontCacheValid_ && cachedFontNumber_ == number) return cachedCharset_;
-    const Font* font = FindFont(number);
-    if (!font) font = FindFont(defaultFont_);
-    if (!font) font = &fonts_.front();
-    fontCacheValid_ = true;
-    cachedFontNumber_ = number;
-    cachedCharset_ = font->charset;
-    return cachedCharset_;
-  }
+  int CurrentCharset() { return fonts_.Charset(Top().font); }
 
   // ---- pictures --------------------------------------------------------------------------------
 
@@ -873,17 +744,12 @@ class Reader {
     if (fontName == "Symbol" || fontName == "Wingdings") {
       charset = 2;
     } else {
-      const Font* font = FontNamed(fontName);
-      charset = font ? font->charset : CurrentCharset();
+      charset = fonts_.CharsetNamed(fontName);
+      if (charset < 0) charset = CurrentCharset();
     }
     const size_t offset = arena_.size();
     arena_.push_back(static_cast<char>(code));
-    uint16_t style = 0;
-    if (charset >= 0) {
-      TranslateToWindows1252(charset, arena_.data() + offset, 1);
-      style = styles_.Find(static_cast<uint8_t>(charset == 254 || charset == 77 ? 0 : charset),
-                           false);
-    }
+    const uint16_t style = charset >= 0 ? StyleRun(charset, offset, 1, false) : 0;
     AddRun(offset, 1, style, true);
     pending_ = rpContinue;
   }
@@ -896,6 +762,7 @@ class Reader {
   std::string& arena_;
   TTextStyleTable& styles_;
   TRtfBuilder builder_;
+  TRtfTables tables_;
   const TRtfReadSettings& settings_;
 
   std::vector<GroupState> stack_;
@@ -914,24 +781,12 @@ class Reader {
   bool ignorable_ = false;
   unsigned documentCodePage_;
 
-  std::vector<Font> fonts_;
-  std::unordered_map<int32_t, size_t> fontIndex_;
-  std::vector<size_t> changedFonts_;
-  std::vector<size_t> renamedFonts_;
-  std::unordered_map<std::string, std::set<size_t>> fontsByName_;
-  size_t currentFont_ = SIZE_MAX;
-  int32_t defaultFont_ = kNoFont;
-  bool fontCacheValid_ = false;
-  int32_t cachedFontNumber_ = 0;
-  int cachedCharset_ = 0;
+  TRtfFontTable fonts_;
 
   Picture picture_;
   bool shapePictureInserted_ = false;
   std::vector<Field> fields_;
   std::unordered_map<std::string, int64_t> sequences_;
-  // Rows of the outer table and of nested tables are defined apart: a nested row's definition
-  // must not become the enclosing row's.
-  TRowDefinition rowDefinitions_[2];
 };
 
 }  // namespace

@@ -4,7 +4,10 @@
 #include <string>
 #include <vector>
 
-#include "platform/platform.h"
+#include "platform/clock.h"
+#include "platform/codepages.h"
+#include "platform/errors.h"
+#include "platform/files.h"
 #include "support/support.h"
 
 namespace support {

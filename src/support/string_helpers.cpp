@@ -4,7 +4,8 @@
 #include <cstdint>
 #include <cstring>
 
-#include "platform/platform.h"
+#include "platform/codepages.h"
+#include "platform/locale.h"
 #include "support/support.h"
 
 namespace support {

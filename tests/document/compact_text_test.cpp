@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "document/compact_text.h"
-#include "platform/platform.h"
+#include "platform/codepages.h"
 
 namespace document {
 namespace {

@@ -4,7 +4,7 @@
 
 #include "document/json_const.h"
 #include "document/json_import.h"
-#include "platform/platform.h"
+#include "platform/files.h"
 #include "support/support.h"
 #include "testing/assertions.h"
 #include "testing/fake_clock.h"

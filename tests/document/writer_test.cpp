@@ -7,7 +7,8 @@
 #include <vector>
 
 #include "document/zvjson.h"
-#include "platform/platform.h"
+#include "platform/codepages.h"
+#include "platform/locale.h"
 #include "support/support.h"
 #include "testing/assertions.h"
 #include "testing/fake_clock.h"

@@ -9,8 +9,11 @@
 #include <vector>
 
 #include "json_table.h"
-#include "stub_session.h"
+#include "platform/codepages.h"
+#include "platform/locale.h"
+#include "platform/process.h"
 #include "platform/xml_events.h"
+#include "stub_session.h"
 #include "support/support.h"
 
 namespace e2e {

@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/files.h"
+#include "platform/process.h"
 #include "stub_session.h"
 
 namespace e2e {

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/locale.h"
+#include "platform/process.h"
 #include "stub_session.h"
 
 namespace e2e {

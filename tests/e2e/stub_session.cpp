@@ -8,6 +8,7 @@
 #include <sstream>
 
 #include "exchange/exchange_calls.h"
+#include "platform/process.h"
 #include "support/support.h"
 #include "testing/stub_process.h"
 #include "testing/test_files.h"

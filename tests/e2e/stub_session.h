@@ -5,7 +5,6 @@
 #include <string>
 #include <vector>
 
-#include "platform/platform.h"
 #include "testing/scratch_folder.h"
 #include "testing/stub_process.h"
 #include "testing/test_files.h"

@@ -4,6 +4,7 @@
 
 #include "exchange/exchange_calls.h"
 #include "exchange/message_data.h"
+#include "platform/files.h"
 #include "support/support.h"
 #include "testing/assertions.h"
 #include "testing/fake_clock.h"

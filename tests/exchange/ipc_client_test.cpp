@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "exchange/ipc_client.h"
+#include "platform/clock.h"
 #include "testing/fake_clock.h"
 #include "testing/fake_host.h"
 #include "testing/requests.h"

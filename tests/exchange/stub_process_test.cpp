@@ -6,12 +6,16 @@
 
 #include "exchange/exchange_calls.h"
 #include "exchange/ipc_client.h"
-#include "platform/platform.h"
+#include "platform/clock.h"
+#include "platform/codepages.h"
+#include "platform/files.h"
+#include "platform/pipes.h"
+#include "platform/process.h"
 #include "support/support.h"
 #include "testing/fake_host.h"
+#include "testing/requests.h"
 #include "testing/scratch_folder.h"
 #include "testing/stub_process.h"
-#include "testing/requests.h"
 
 namespace exchange {
 namespace {

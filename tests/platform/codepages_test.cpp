@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "platform/platform.h"
+#include "platform/codepages.h"
 
 // Both builds must give the same bytes: the Windows build asks the system, the POSIX build
 // uses the tables dumped from it. Every expectation here holds on both.

@@ -2,7 +2,7 @@
 #include <cstdio>
 #include <string>
 
-#include "platform/platform.h"
+#include "platform/process.h"
 
 int main() {
   platform::SetBinaryStdio();

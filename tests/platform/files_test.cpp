@@ -2,7 +2,10 @@
 
 #include <cstdlib>
 
-#include "platform/platform.h"
+#include "platform/clock.h"
+#include "platform/errors.h"
+#include "platform/files.h"
+#include "platform/process.h"
 #include "testing/scratch_folder.h"
 
 namespace {

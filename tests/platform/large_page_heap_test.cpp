@@ -14,7 +14,7 @@
 #include <string>
 
 #include "platform/memory.h"
-#include "platform/platform.h"
+#include "platform/process.h"
 #include "testing/scratch_folder.h"
 
 namespace {

@@ -2,7 +2,10 @@
 
 #include <stdexcept>
 
-#include "platform/platform.h"
+#include "platform/codepages.h"
+#include "platform/locale.h"
+#include "platform/process.h"
+#include "platform/ui.h"
 #include "testing/assertions.h"
 #include "testing/stub_process.h"
 

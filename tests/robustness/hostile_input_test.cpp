@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "import_run.h"
-#include "platform/platform.h"
+#include "platform/files.h"
 #include "richtext/rtf_plain.h"
 #include "testing/json_check.h"
 #include "testing/memory_files.h"

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 
-#include "platform/platform.h"
+#include "platform/clock.h"
+#include "platform/errors.h"
+#include "platform/files.h"
 #include "support/support.h"
 #include "testing/assertions.h"
 #include "testing/fake_clock.h"

@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/platform.h"
+#include "platform/locale.h"
 #include "support/support.h"
 
 namespace {

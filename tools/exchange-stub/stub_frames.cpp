@@ -2,7 +2,9 @@
 
 #include <algorithm>
 
-#include "platform/platform.h"
+#include "platform/codepages.h"
+#include "platform/errors.h"
+#include "platform/pipes.h"
 
 namespace stub {
 namespace {

@@ -3,8 +3,12 @@
 #include <cstdio>
 
 #include "json_table.h"
+#include "platform/clock.h"
+#include "platform/codepages.h"
+#include "platform/errors.h"
+#include "platform/files.h"
 #include "platform/pipe_server.h"
-#include "platform/platform.h"
+#include "platform/pipes.h"
 #include "stub_frames.h"
 #include "support/support.h"
 

@@ -7,7 +7,7 @@
 #include <cerrno>
 #include <memory>
 
-#include "platform/platform.h"
+#include "platform/codepages.h"
 #include "platform/posix/codepage_tables.h"
 
 namespace platform {

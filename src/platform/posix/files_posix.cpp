@@ -11,9 +11,11 @@
 #include <cerrno>
 #include <cstdlib>
 
-#include "platform/platform.h"
-#include "platform/system_files.h"
+#include "platform/errors.h"
+#include "platform/files.h"
+#include "platform/memory.h"
 #include "platform/posix/errors_posix.h"
+#include "platform/system_files.h"
 
 namespace platform {
 

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "platform/memory.h"
-#include "platform/platform.h"
+#include "platform/process.h"
 
 // The build switch; on unless the build says otherwise.
 #ifndef GAEB_LARGE_PAGE_HEAP

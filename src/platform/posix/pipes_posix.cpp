@@ -18,8 +18,11 @@
 #include <utility>
 #include <vector>
 
+#include "platform/clock.h"
+#include "platform/errors.h"
+#include "platform/files.h"
 #include "platform/pipe_server.h"
-#include "platform/platform.h"
+#include "platform/pipes.h"
 #include "platform/posix/errors_posix.h"
 
 namespace platform {

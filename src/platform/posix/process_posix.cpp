@@ -12,7 +12,7 @@
 #include <fstream>
 #include <iterator>
 
-#include "platform/platform.h"
+#include "platform/process.h"
 
 extern char** environ;
 

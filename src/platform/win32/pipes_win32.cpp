@@ -1,8 +1,10 @@
 // Pipes over the Win32 named-pipe API. The client side is plain synchronous I/O as the client
 // expects; the server side uses overlapped I/O only so that it can wait with a time-out.
-#include "platform/win32/windows_api.h"
+#include "platform/clock.h"
+#include "platform/errors.h"
 #include "platform/pipe_server.h"
-#include "platform/platform.h"
+#include "platform/pipes.h"
+#include "platform/win32/windows_api.h"
 
 #include <algorithm>
 #include <atomic>
