@@ -23,10 +23,9 @@ function(gaeb_library name)
   target_link_libraries(${name} PUBLIC gaeb_options ${A_DEPS})
 endfunction()
 
-# The version for the programs' --version and for scripts that name the release.
+# The version for the programs' --version; scripts read it from CMakeCache.txt.
 file(CONFIGURE OUTPUT ${PROJECT_BINARY_DIR}/generated/gaeb_version.h @ONLY CONTENT
   "// Generated from project(VERSION) in CMakeLists.txt.\n#pragma once\n#define GAEB_VERSION \"@PROJECT_VERSION@\"\n")
-file(CONFIGURE OUTPUT ${PROJECT_BINARY_DIR}/version.txt @ONLY CONTENT "@PROJECT_VERSION@\n")
 add_library(gaeb_version INTERFACE)
 target_include_directories(gaeb_version INTERFACE ${PROJECT_BINARY_DIR}/generated)
 
