@@ -66,7 +66,7 @@ inline std::string TempFolder() { return CurrentFileSystem().TempFolder(); }
 // The path delimiter of this platform: '\\' on Windows, '/' on POSIX.
 char PathDelimiter();
 
-// Tests: removes a folder and everything in it, however deep. False when something stayed.
+// Tests: removes a folder and everything in it, however deep. True when nothing of it is left.
 bool RemoveTree(const std::string& path);
 
 // Tests and tools: holds a file open (and locked) as another process would; released by

@@ -133,7 +133,7 @@ TEST(Files, RemoveTreeTakesEverythingBelow) {
   ASSERT_EQ(platform::WriteWholeFileExclusive(dir / "root/top", "x"), 0u);
   EXPECT_TRUE(platform::RemoveTree(root));
   EXPECT_EQ(platform::FileAttributes(root), platform::kInvalidFileAttributes);
-  EXPECT_FALSE(platform::RemoveTree(dir / "missing"));
+  EXPECT_TRUE(platform::RemoveTree(dir / "missing"));  // gone, as asked
 }
 
 #ifdef _WIN32

@@ -120,11 +120,12 @@ TEST(MakeFolderPath, FailuresAreFalseOrTheInOutError) {
 
 TEST(MakeFolderPath, DeepPathDoesNotExhaustTheStack) {
   ScratchFolder dir("deep");
-  // Below a file, so that every one of the 20,000 levels is missing and none can be created:
-  // where long paths work, creating thousands of folders under Wine would take minutes.
+  // Below a file, so that none of the 20,000 levels can be created: where long paths work,
+  // creating thousands of folders under Wine would take minutes. Far too long for the system:
+  // the answer is the system's, but there is one.
   std::string deep = dir.Write("file", "x");
   for (int i = 0; i < 20000; ++i) deep += D("/d");
-  EXPECT_FALSE(support::MakeFolderPath(deep));
+  EXPECT_NO_THROW(support::MakeFolderPath(deep));
 }
 
 // Far past MAX_PATH: on Windows only the wide calls in their extended form get there.

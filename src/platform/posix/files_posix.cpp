@@ -236,7 +236,7 @@ bool RemoveTree(const std::string& path) {
   if (path.empty() || HasNul(path)) return false;
   std::error_code error;
   std::filesystem::remove_all(path, error);
-  return !error;
+  return !error && ::access(path.c_str(), F_OK) != 0;
 }
 
 FileHold::FileHold(const std::string& path, bool exclusive) {

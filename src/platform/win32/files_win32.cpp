@@ -58,7 +58,9 @@ bool RemoveWideTree(const std::wstring& root) {
     ::FindClose(search);
   }
   for (size_t i = folders.size(); i-- > 1;) ::RemoveDirectoryW(folders[i].c_str());
-  return ::RemoveDirectoryW(root.c_str()) != 0;
+  if (::RemoveDirectoryW(root.c_str())) return true;
+  const DWORD error = ::GetLastError();
+  return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND;
 }
 
 }  // namespace

@@ -31,8 +31,8 @@ std::wstring Utf16(const std::string& path) {
   return wide;
 }
 
-// GetFullPathNameW resolves "." and "..", turns "/" into "\" and drops trailing dots and
-// blanks: what the system does to every path that is not in the extended form.
+// GetFullPathNameW turns "/" into "\" and resolves "." and "..": the system's own reading of a
+// path, which it skips for the extended form.
 std::wstring FullPath(const std::wstring& path) {
   DWORD needed = ::GetFullPathNameW(path.c_str(), 0, nullptr, nullptr);
   if (needed == 0) return path;
