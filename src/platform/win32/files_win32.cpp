@@ -1,4 +1,5 @@
 // Files and folders by ANSI path through the wide kernel32 calls, so that long paths work too.
+#include "platform/win32/windows_api.h"
 #include <algorithm>
 #include <limits>
 #include <vector>
@@ -6,7 +7,6 @@
 #include "platform/platform.h"
 #include "platform/system_files.h"
 #include "platform/win32/wide_path.h"
-#include "platform/win32/windows_api.h"
 
 namespace platform {
 
