@@ -23,11 +23,36 @@ function(gaeb_library name)
   target_link_libraries(${name} PUBLIC gaeb_options ${A_DEPS})
 endfunction()
 
+# The version for the programs' --version; scripts read it from CMakeCache.txt.
+file(CONFIGURE OUTPUT ${PROJECT_BINARY_DIR}/generated/gaeb_version.h @ONLY CONTENT
+  "// Generated from project(VERSION) in CMakeLists.txt.\n#pragma once\n#define GAEB_VERSION \"@PROJECT_VERSION@\"\n")
+add_library(gaeb_version INTERFACE)
+target_include_directories(gaeb_version INTERFACE ${PROJECT_BINARY_DIR}/generated)
+
 # gaeb_executable(name SOURCES... DEPS...)
 function(gaeb_executable name)
   cmake_parse_arguments(A "" "" "SOURCES;DEPS" ${ARGN})
   add_executable(${name} ${A_SOURCES})
   target_link_libraries(${name} PRIVATE gaeb_options ${A_DEPS})
+endfunction()
+
+# gaeb_program(name DESCRIPTION text): one of the programs that are handed over. It knows the
+# version and is installed; on Windows it carries the version resource and the manifest, from
+# the one template every program shares.
+function(gaeb_program name)
+  cmake_parse_arguments(A "" "DESCRIPTION" "" ${ARGN})
+  target_link_libraries(${name} PRIVATE gaeb_version)
+  if(WIN32)
+    set(GAEB_PROGRAM ${name})
+    set(GAEB_DESCRIPTION "${A_DESCRIPTION}")
+    set(GAEB_MANIFEST ${PROJECT_SOURCE_DIR}/cmake/program.manifest)
+    configure_file(${PROJECT_SOURCE_DIR}/cmake/program.rc.in ${CMAKE_CURRENT_BINARY_DIR}/${name}.rc @ONLY)
+    target_sources(${name} PRIVATE ${CMAKE_CURRENT_BINARY_DIR}/${name}.rc)
+    # windres sees the manifest only by name: a change to it must still rebuild the resource.
+    set_source_files_properties(${CMAKE_CURRENT_BINARY_DIR}/${name}.rc PROPERTIES
+      OBJECT_DEPENDS ${GAEB_MANIFEST})
+  endif()
+  install(TARGETS ${name} RUNTIME DESTINATION bin)
 endfunction()
 
 # The programs the host or a user starts: on Linux linked statically, still position-independent,

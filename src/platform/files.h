@@ -1,4 +1,5 @@
-// Files and folders by ANSI path, at the grain of the Win32 calls the helpers above make.
+// Files and folders by ANSI path, at the grain of the Win32 calls the helpers above make. On
+// Windows long paths (past MAX_PATH) work as well: the body uses the wide calls.
 // Replaceable, as the pipe transport is, so that tests can hold a file "in use" or feed a reader
 // bytes without touching the disk.
 #pragma once
@@ -19,12 +20,12 @@ inline constexpr uint32_t kAttributeReparsePoint = 0x400;
 class FileSystem {
  public:
   virtual ~FileSystem() = default;
-  // GetFileAttributesA: kInvalidFileAttributes on failure, with the last error set.
+  // GetFileAttributes: kInvalidFileAttributes on failure, with the last error set.
   virtual uint32_t FileAttributes(const std::string& path) = 0;
-  // FindFirstFileA + FindClose. False when the search fails; otherwise true and *isDirectory
+  // FindFirstFile + FindClose. False when the search fails; otherwise true and *isDirectory
   // tells whether the first entry found is a directory.
   virtual bool FindFirst(const std::string& path, bool* isDirectory) = 0;
-  // CreateFileA(GENERIC_READ, FILE_SHARE_READ, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS), closed.
+  // CreateFile(GENERIC_READ, FILE_SHARE_READ, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS), closed.
   virtual bool OpenWithBackupSemantics(const std::string& path) = 0;
   // Reads the whole file, opened for reading with others denied write access. Returns 0 or the
   // Windows error code (32 while another process holds the file).
@@ -32,9 +33,9 @@ class FileSystem {
   // Creates or replaces the file, opened for exclusive writing, writes the bytes, closes it.
   // Returns 0 or the Windows error code.
   virtual uint32_t WriteWholeFileExclusive(const std::string& path, std::string_view contents) = 0;
-  // CreateDirectoryA without security attributes; the last error is set on failure.
+  // CreateDirectory without security attributes; the last error is set on failure.
   virtual bool MakeDirectory(const std::string& path) = 0;
-  // GetTempPathA: ends with the path delimiter; empty when the platform reports nothing.
+  // GetTempPath: ends with the path delimiter; empty when the platform reports nothing.
   virtual std::string TempFolder() = 0;
 };
 
@@ -64,6 +65,9 @@ inline std::string TempFolder() { return CurrentFileSystem().TempFolder(); }
 
 // The path delimiter of this platform: '\\' on Windows, '/' on POSIX.
 char PathDelimiter();
+
+// Tests: removes a folder and everything in it, however deep. True when nothing of it is left.
+bool RemoveTree(const std::string& path);
 
 // Tests and tools: holds a file open (and locked) as another process would; released by
 // destruction.

@@ -9,6 +9,7 @@
 #include "platform/locale.h"
 #include "platform/process.h"
 #include "stub_session.h"
+#include "support/support.h"
 
 namespace e2e {
 namespace {
@@ -102,6 +103,24 @@ TEST(Importer, NothingToImportSendsNothing) {
     EXPECT_TRUE(run.received.commands.empty());
     EXPECT_EQ(run.importer.err, "");
   }
+}
+
+// A file dropped from a deep folder on the company's file server, past MAX_PATH.
+TEST(Importer, FileDeepInAProjectFolderArrives) {
+  testing_support::ScratchFolder dir("deep-import");
+  const std::string folder = dir.LongPath(600);
+  ASSERT_TRUE(support::MakeFolderPath(folder));
+  const std::string file = folder + "LV Rohbau.d83";
+  ASSERT_EQ(platform::WriteWholeFileExclusive(file, ReadBytes(Fixture("sample.d83"))), 0u);
+  ImportRun run = Import({"2", "x", "x", file}, 3);
+  EXPECT_EQ(run.importer.err, "");
+  EXPECT_EQ(run.received.commands, kFullRun);
+  EXPECT_EQ(run.received.outdata, Expected("sample.d83"));
+  // Missing, it is as quiet as a missing short path.
+  ImportRun missing = Import({"2", "x", "x", folder + "LV Ausbau.d83"}, 0);
+  EXPECT_EQ(missing.importer.exitCode, 0);
+  EXPECT_EQ(missing.importer.err, "");
+  EXPECT_TRUE(missing.received.commands.empty());
 }
 
 TEST(Importer, XmlIsRefusedButTheBareDocumentIsSent) {

@@ -7,6 +7,11 @@
 #include "platform/files.h"
 #include "platform/process.h"
 #include "testing/scratch_folder.h"
+#ifdef _WIN32
+#include <filesystem>
+
+#include "platform/win32/wide_path.h"
+#endif
 
 namespace {
 
@@ -117,6 +122,56 @@ TEST(Files, TempPathEndsWithTheDelimiter) {
   ::setenv("TMPDIR", saved.c_str(), 1);
 #endif
 }
+
+TEST(Files, RemoveTreeTakesEverythingBelow) {
+  ScratchFolder dir("rmtree");
+  const std::string root = dir / "root";
+  std::string deep = root;
+  while (deep.size() < 700) deep += platform::PathDelimiter() + std::string(40, 'd');
+  for (size_t cut = root.size(); cut != std::string::npos;
+       cut = deep.find(platform::PathDelimiter(), cut + 1))
+    platform::MakeDirectory(deep.substr(0, cut));
+  ASSERT_TRUE(platform::MakeDirectory(deep));
+  ASSERT_EQ(platform::WriteWholeFileExclusive(deep + platform::PathDelimiter() + "f", "x"), 0u);
+  ASSERT_EQ(platform::WriteWholeFileExclusive(dir / "root/top", "x"), 0u);
+  EXPECT_TRUE(platform::RemoveTree(root));
+  EXPECT_EQ(platform::FileAttributes(root), platform::kInvalidFileAttributes);
+  EXPECT_TRUE(platform::RemoveTree(dir / "missing"));  // gone, as asked
+}
+
+#ifdef _WIN32
+// Short paths go to the wide calls as they are; long ones in the extended form, made absolute
+// and spelled the way the system would have read them.
+TEST(Files, WidePathsKeepShortPathsAndExtendLongOnes) {
+  const std::string l(300, 'l');
+  const std::wstring w(300, L'l');
+  const std::wstring cwd = std::filesystem::current_path().wstring();
+  struct Case {
+    std::string in;
+    std::wstring out;
+  } cases[] = {
+      {"", L""},
+      {"C:\\short\\a.d83", L"C:\\short\\a.d83"},
+      {"C:/short/a.d83 ", L"C:/short/a.d83 "},
+      {"\\\\server\\share\\a.d83", L"\\\\server\\share\\a.d83"},
+      {"relative.d83", L"relative.d83"},
+      {"C:\\Nachtr\xE4ge", L"C:\\Nachtr\u00E4ge"},
+      {"C:\\" + l, L"\\\\?\\C:\\" + w},
+      {"C:/a/" + l, L"\\\\?\\C:\\a\\" + w},
+      {"C:\\a\\..\\.\\" + l + "\\x.d83", L"\\\\?\\C:\\" + w + L"\\x.d83"},
+      {"\\\\server\\share\\" + l, L"\\\\?\\UNC\\server\\share\\" + w},
+      {"//server/share/" + l, L"\\\\?\\UNC\\server\\share\\" + w},
+      {"\\\\?\\C:\\" + l, L"\\\\?\\C:\\" + w},
+      {l, L"\\\\?\\" + cwd + L"\\" + w},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.in.substr(0, 20));
+    EXPECT_EQ(platform::win32::WidePath(c.in), c.out);
+  }
+  EXPECT_EQ(platform::win32::AlwaysExtended("C:\\a\\b"), L"\\\\?\\C:\\a\\b");
+  EXPECT_EQ(platform::win32::AnsiFromWide(L"C:\\Nachtr\u00E4ge"), "C:\\Nachtr\xE4ge");
+}
+#endif
 
 TEST(Files, LocalDateTimeIsPlausible) {
   platform::LocalDateTime t = platform::Now();

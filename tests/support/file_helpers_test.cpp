@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
 
 #include "platform/clock.h"
 #include "platform/errors.h"
@@ -121,10 +122,66 @@ TEST(MakeFolderPath, FailuresAreFalseOrTheInOutError) {
 
 TEST(MakeFolderPath, DeepPathDoesNotExhaustTheStack) {
   ScratchFolder dir("deep");
-  std::string deep = dir.path();
-  for (int i = 0; i < 20000; ++i) deep += D("d/");
-  // Far too long for the system: the answer is the system's, but there is one.
+  // Below a file, so that none of the 20,000 levels can be created: where long paths work,
+  // creating thousands of folders under Wine would take minutes. Far too long for the system:
+  // the answer is the system's, but there is one.
+  std::string deep = dir.Write("file", "x");
+  for (int i = 0; i < 20000; ++i) deep += D("/d");
   EXPECT_NO_THROW(support::MakeFolderPath(deep));
+}
+
+// Far past MAX_PATH: on Windows only the wide calls in their extended form get there.
+TEST(LongPaths, EveryHelperReachesDeepProjectFolders) {
+  ScratchFolder dir("long");
+  const std::string folder = dir.LongPath(600);
+  ASSERT_TRUE(support::MakeFolderPath(folder));
+  EXPECT_TRUE(support::FolderIsPresent(folder));
+  EXPECT_FALSE(support::FileIsPresent(folder));
+  const std::string file = folder + "LV Rohbau.d83";
+  ASSERT_EQ(platform::WriteWholeFileExclusive(file, "one\r\ntwo\r\n"), 0u);
+  EXPECT_TRUE(support::FileIsPresent(file));
+  EXPECT_TRUE(support::FindFileIsPresent(file));
+  EXPECT_TRUE(support::FindFileIsPresent(folder + "*.d83"));
+  EXPECT_FALSE(support::FolderIsPresent(file));
+  EXPECT_EQ(support::LoadFileBytes(file), "one\r\ntwo\r\n");
+  std::vector<std::string> lines;
+  support::LoadLinesWithRetry(lines, file);
+  EXPECT_EQ(lines, (std::vector<std::string>{"one", "two"}));
+  {
+    platform::FileHold hold(file, /*exclusive=*/true);
+    ASSERT_TRUE(hold.ok());
+    EXPECT_TRUE(support::FileIsPresent(file));
+    std::string bytes;
+    EXPECT_EQ(platform::ReadWholeFile(file, bytes), platform::kErrorSharingViolation);
+  }
+  // Missing long paths fail as short ones do, with the same codes and the same message.
+  for (const auto& [missing, code] :
+       {std::pair{file + ".bak", 2}, std::pair{folder + D("x/y.d83"), 3}}) {
+    SCOPED_TRACE(missing.substr(missing.size() - 20));
+    EXPECT_FALSE(support::FileIsPresent(missing));
+    EXPECT_FALSE(support::FindFileIsPresent(missing));
+    auto e = Thrown<support::EInOutError>([&] { support::LoadFileBytes(missing); });
+    ASSERT_TRUE(e);
+    EXPECT_EQ(e->ErrorCode, code);
+    const std::string reason =
+        code == 2 ? "Die Datei wurde nicht gefunden." : "Der Pfad wurde nicht gefunden.";
+    EXPECT_EQ(e->what(), "Datei \"" + missing +
+                             "\" kann nicht ge\xF6"
+                             "ffnet werden. " +
+                             reason);
+  }
+#ifdef _WIN32
+  // The system's own spellings of the same file, which the extended form would not resolve.
+  std::string slashes = file;
+  for (char& c : slashes)
+    if (c == '\\') c = '/';
+  const std::string detour = folder + "Nachtr\xE4ge\\..\\.\\LV Rohbau.d83";
+  for (const std::string& same : {slashes, detour}) {
+    SCOPED_TRACE(same.substr(same.size() - 30));
+    EXPECT_TRUE(support::FileIsPresent(same));
+    EXPECT_EQ(support::LoadFileBytes(same), "one\r\ntwo\r\n");
+  }
+#endif
 }
 
 TEST(TempFolders, SubFolderOfTheTempFolderIsCreated) {

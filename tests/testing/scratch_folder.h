@@ -3,9 +3,8 @@
 #pragma once
 
 #include <atomic>
-#include <filesystem>
+#include <iterator>
 #include <string>
-#include <system_error>
 
 #include "platform/platform.h"
 
@@ -21,10 +20,7 @@ class ScratchFolder {
     platform::MakeDirectory(path_);
     path_ += platform::PathDelimiter();
   }
-  ~ScratchFolder() {
-    std::error_code ignored;
-    std::filesystem::remove_all(std::filesystem::path(path_), ignored);
-  }
+  ~ScratchFolder() { platform::RemoveTree(path_); }
   ScratchFolder(const ScratchFolder&) = delete;
   ScratchFolder& operator=(const ScratchFolder&) = delete;
 
@@ -35,6 +31,16 @@ class ScratchFolder {
     for (char& c : relative)
       if (c == '/') c = platform::PathDelimiter();
     return path_ + relative;
+  }
+  // A folder path inside this one, not created, at least `length` characters long and ending in
+  // the delimiter: the nested project folders of a company file server, umlauts included.
+  std::string LongPath(size_t length) const {
+    static const char* const kNames[] = {"Projekte",         "2026",         "2026-123 Neubau Kita",
+                                         "04 Ausschreibung", "Los 2 Rohbau", "Nachtr\xE4ge"};
+    std::string path = path_;
+    for (size_t i = 0; path.size() < length; ++i)
+      path += std::string(kNames[i % std::size(kNames)]) + platform::PathDelimiter();
+    return path;
   }
   std::string Write(const std::string& relative, const std::string& bytes) const {
     std::string file = *this / relative;

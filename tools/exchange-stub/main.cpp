@@ -4,6 +4,7 @@
 #include <iostream>
 #include <string>
 
+#include "gaeb_version.h"
 #include "platform/memory.h"
 #include "platform/platform.h"
 #include "stub_server.h"
@@ -32,6 +33,7 @@ const char kHelp[] =
     "  --answer-hex HEX       send these bytes instead of an answer, then close (hostile)\n"
     "  --chunk-bytes N        send each answer in pieces of N bytes\n"
     "  --help                 this text\n"
+    "  --version              the version of this program\n"
     "\n"
     "Once it listens, it writes the pipe name to ZVX-EXCHANGELOCALSERVICE.TXT in the\n"
     "temporary folder's ZVTempDir. It stops after N requests, after S seconds or on a signal,\n"
@@ -92,6 +94,9 @@ int main() {
     int64_t n = 0;
     if (a == "--help" || a == "-h") {
       std::cout << kHelp;
+      return 0;
+    } else if (a == "--version") {
+      std::cout << "gaeb-exchange-stub " GAEB_VERSION "\n";
       return 0;
     } else if (a == "--pipe") {
       if (!next(options.pipe)) return Usage("--pipe needs a name");

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "gaeb_version.h"
 #include "import/gaeb_parser.h"
 #include "platform/memory.h"
 #include "platform/platform.h"
@@ -15,6 +16,7 @@ namespace {
 
 const char kUsage[] =
     "usage: gaeb2json FILE [--taxh TEXT] [--decimal-separator C] [--utf8] [--xml]\n"
+    "       gaeb2json --help | --version\n"
     "  Imports FILE (GAEB 90 or tagged GAEB text) as the GAEB Importer does and writes the\n"
     "  import document, exactly as the host would receive it, to standard output.\n"
     "  --taxh TEXT             answer to the TAXH setting (default: empty, as without host)\n"
@@ -23,7 +25,6 @@ const char kUsage[] =
     "  --xml                   also read GAEB DA XML (X81 to X86), as the importer does with\n"
     "                          GAEB_IMPORTER_XML=1; without it XML is refused as unsupported\n"
     "exit status: 0 imported, 1 a message was shown, 2 missing file or bad options\n";
-
 
 struct Options {
   std::string file;
@@ -81,6 +82,9 @@ int main() {
     const std::string& a = args[i];
     if (a == "--help" || a == "-h") {
       std::fputs(kUsage, stdout);
+      return 0;
+    } else if (a == "--version") {
+      std::fputs("gaeb2json " GAEB_VERSION "\n", stdout);
       return 0;
     } else if (a == "--utf8") {
       options.utf8 = true;

@@ -5,6 +5,7 @@
 #include <iterator>
 #include <string>
 
+#include "gaeb_version.h"
 #include "platform/memory.h"
 #include "platform/platform.h"
 #include "richtext/rtf_plain.h"
@@ -14,6 +15,7 @@ namespace {
 
 const char kUsage[] =
     "Usage: rtf2txt [FILE]\n"
+    "       rtf2txt --help | --version\n"
     "Reads an RTF text from FILE (or standard input) and writes its plain text to standard\n"
     "output, in the system ANSI code page, lines ending in CR LF. Text without \"{\\rtf1\" is\n"
     "written unchanged; RTF that cannot be read comes back as its own text.\n";
@@ -30,6 +32,10 @@ int main(int argc, char** argv) {
   const std::string argument = argc == 2 ? argv[1] : "";
   if (argc == 2 && (argument == "--help" || argument == "-h")) {
     std::fputs(kUsage, stdout);
+    return 0;
+  }
+  if (argc == 2 && argument == "--version") {
+    std::fputs("rtf2txt " GAEB_VERSION "\n", stdout);
     return 0;
   }
   platform::UseLargePageHeap(argument);  // none for standard input

@@ -10,6 +10,8 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <filesystem>
+#include <system_error>
 
 #include "platform/errors.h"
 #include "platform/files.h"
@@ -230,6 +232,13 @@ char PathDelimiter() { return '/'; }
 FileSystem& SystemFileSystem() {
   static SystemFiles files;
   return files;
+}
+
+bool RemoveTree(const std::string& path) {
+  if (path.empty() || HasNul(path)) return false;
+  std::error_code error;
+  std::filesystem::remove_all(path, error);
+  return !error && ::access(path.c_str(), F_OK) != 0;
 }
 
 FileHold::FileHold(const std::string& path, bool exclusive) {

@@ -1,12 +1,16 @@
-// Files and folders through the ANSI forms of the kernel32 file functions.
+// Files and folders by ANSI path through the wide kernel32 calls, so that long paths work too.
 #include "platform/win32/windows_api.h"
 #include <algorithm>
 #include <limits>
+#include <vector>
 
 #include "platform/platform.h"
 #include "platform/system_files.h"
+#include "platform/win32/wide_path.h"
 
 namespace platform {
+
+using win32::WidePath;
 
 namespace {
 
@@ -29,6 +33,36 @@ class Handle {
 
 constexpr DWORD kChunk = 1u << 20;
 
+// Folders are listed top down and removed bottom up: no recursion, however deep the tree.
+bool RemoveWideTree(const std::wstring& root) {
+  std::vector<std::wstring> folders{root};
+  for (size_t i = 0; i < folders.size(); ++i) {
+    WIN32_FIND_DATAW entry;
+    HANDLE search = ::FindFirstFileW((folders[i] + L"\\*").c_str(), &entry);
+    if (search == INVALID_HANDLE_VALUE) continue;
+    do {
+      const std::wstring name = entry.cFileName;
+      if (name == L"." || name == L"..") continue;
+      std::wstring path = folders[i] + L"\\" + name;
+      const DWORD a = entry.dwFileAttributes;
+      // A link is removed, never followed.
+      if ((a & FILE_ATTRIBUTE_DIRECTORY) && !(a & FILE_ATTRIBUTE_REPARSE_POINT)) {
+        folders.push_back(std::move(path));
+      } else if (a & FILE_ATTRIBUTE_DIRECTORY) {
+        ::RemoveDirectoryW(path.c_str());
+      } else {
+        if (a & FILE_ATTRIBUTE_READONLY) ::SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_NORMAL);
+        ::DeleteFileW(path.c_str());
+      }
+    } while (::FindNextFileW(search, &entry));
+    ::FindClose(search);
+  }
+  for (size_t i = folders.size(); i-- > 1;) ::RemoveDirectoryW(folders[i].c_str());
+  if (::RemoveDirectoryW(root.c_str())) return true;
+  const DWORD error = ::GetLastError();
+  return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND;
+}
+
 }  // namespace
 
 uint32_t SystemFiles::FileAttributes(const std::string& path) {
@@ -36,7 +70,7 @@ uint32_t SystemFiles::FileAttributes(const std::string& path) {
     ::SetLastError(ERROR_INVALID_NAME);
     return kInvalidFileAttributes;
   }
-  return ::GetFileAttributesA(path.c_str());
+  return ::GetFileAttributesW(WidePath(path).c_str());
 }
 
 bool SystemFiles::FindFirst(const std::string& path, bool* isDirectory) {
@@ -44,8 +78,8 @@ bool SystemFiles::FindFirst(const std::string& path, bool* isDirectory) {
     ::SetLastError(ERROR_INVALID_NAME);
     return false;
   }
-  WIN32_FIND_DATAA data;
-  HANDLE h = ::FindFirstFileA(path.c_str(), &data);
+  WIN32_FIND_DATAW data;
+  HANDLE h = ::FindFirstFileW(WidePath(path).c_str(), &data);
   if (h == INVALID_HANDLE_VALUE) return false;
   ::FindClose(h);
   if (isDirectory) *isDirectory = (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
@@ -57,15 +91,15 @@ bool SystemFiles::OpenWithBackupSemantics(const std::string& path) {
     ::SetLastError(ERROR_INVALID_NAME);
     return false;
   }
-  Handle h(::CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                         FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+  Handle h(::CreateFileW(WidePath(path).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                         OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
   return h.valid();
 }
 
 uint32_t SystemFiles::ReadWholeFile(const std::string& path, std::string& contents) {
   if (HasNul(path)) return ERROR_INVALID_NAME;
-  Handle h(::CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                         FILE_ATTRIBUTE_NORMAL, nullptr));
+  Handle h(::CreateFileW(WidePath(path).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                         OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
   if (!h.valid()) return ::GetLastError();
   std::string data;
   LARGE_INTEGER size;
@@ -85,7 +119,7 @@ uint32_t SystemFiles::ReadWholeFile(const std::string& path, std::string& conten
 
 uint32_t SystemFiles::WriteWholeFileExclusive(const std::string& path, std::string_view contents) {
   if (HasNul(path)) return ERROR_INVALID_NAME;
-  Handle h(::CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+  Handle h(::CreateFileW(WidePath(path).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
                          FILE_ATTRIBUTE_NORMAL, nullptr));
   if (!h.valid()) return ::GetLastError();
   size_t done = 0;
@@ -104,17 +138,17 @@ bool SystemFiles::MakeDirectory(const std::string& path) {
     ::SetLastError(ERROR_INVALID_NAME);
     return false;
   }
-  return ::CreateDirectoryA(path.c_str(), nullptr) != 0;
+  return ::CreateDirectoryW(WidePath(path).c_str(), nullptr) != 0;
 }
 
 std::string SystemFiles::TempFolder() {
-  DWORD needed = ::GetTempPathA(0, nullptr);
+  DWORD needed = ::GetTempPathW(0, nullptr);
   if (needed == 0) return {};
-  std::string buffer(needed, '\0');
-  DWORD got = ::GetTempPathA(needed, buffer.data());
+  std::wstring buffer(needed, L'\0');
+  DWORD got = ::GetTempPathW(needed, buffer.data());
   if (got == 0 || got >= needed) return {};
   buffer.resize(got);
-  return buffer;
+  return win32::AnsiFromWide(buffer);
 }
 
 char PathDelimiter() { return '\\'; }
@@ -124,11 +158,19 @@ FileSystem& SystemFileSystem() {
   return files;
 }
 
+bool RemoveTree(const std::string& path) {
+  if (path.empty() || HasNul(path)) return false;
+  std::wstring folder = win32::AlwaysExtended(path);
+  while (folder.size() > 1 && folder.back() == L'\\') folder.pop_back();
+  return RemoveWideTree(folder);
+}
+
 FileHold::FileHold(const std::string& path, bool exclusive) {
   if (HasNul(path)) return;
-  HANDLE h = ::CreateFileA(path.c_str(), exclusive ? GENERIC_READ | GENERIC_WRITE : GENERIC_READ,
-                           exclusive ? 0 : FILE_SHARE_READ, nullptr,
-                           exclusive ? OPEN_ALWAYS : OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  HANDLE h =
+      ::CreateFileW(WidePath(path).c_str(), exclusive ? GENERIC_READ | GENERIC_WRITE : GENERIC_READ,
+                    exclusive ? 0 : FILE_SHARE_READ, nullptr,
+                    exclusive ? OPEN_ALWAYS : OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (h == INVALID_HANDLE_VALUE) return;
   handle_ = reinterpret_cast<intptr_t>(h);
   ok_ = true;

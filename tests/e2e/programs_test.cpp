@@ -1,0 +1,52 @@
+// What every program shares as a handed-over program: its version, and rtf2txt's input.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "gaeb_version.h"
+#include "stub_session.h"
+#include "support/support.h"
+
+namespace e2e {
+namespace {
+
+std::string WithoutCarriageReturns(std::string text) {
+  std::erase(text, '\r');
+  return text;
+}
+
+TEST(Programs, VersionIsTheBuildsVersion) {
+  const struct {
+    const char* program;
+    const char* name;
+  } programs[] = {
+      {GAEB2JSON, "gaeb2json"}, {RTF2TXT, "rtf2txt"}, {GAEB_STUB, "gaeb-exchange-stub"}};
+  for (const auto& p : programs) {
+    SCOPED_TRACE(p.name);
+    const auto run = platform::RunProcess(ProgramPath(p.program), {"--version"});
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_EQ(WithoutCarriageReturns(run.out), std::string(p.name) + " " GAEB_VERSION "\n");
+    EXPECT_EQ(run.err, "");
+  }
+}
+
+TEST(Rtf2Txt, ReadsAFileDeepInAProjectFolder) {
+  testing_support::ScratchFolder dir("deep-rtf");
+  const std::string folder = dir.LongPath(600);
+  ASSERT_TRUE(support::MakeFolderPath(folder));
+  const std::string file = folder + "Text.rtf";
+  ASSERT_EQ(platform::WriteWholeFileExclusive(file, "{\\rtf1 Hallo}"), 0u);
+  const auto ok = platform::RunProcess(ProgramPath(RTF2TXT), {file});
+  EXPECT_EQ(ok.exitCode, 0);
+  EXPECT_EQ(ok.out, "Hallo");
+  // The message a missing short path gets today.
+  const std::string missing = folder + "Fehlt.rtf";
+  const auto bad = platform::RunProcess(ProgramPath(RTF2TXT), {missing});
+  EXPECT_EQ(bad.exitCode, 1);
+  EXPECT_EQ(bad.err, "rtf2txt: " + missing + ": Datei \"" + missing +
+                         "\" kann nicht ge\xF6"
+                         "ffnet werden. Die Datei wurde nicht gefunden.\n");
+}
+
+}  // namespace
+}  // namespace e2e
