@@ -68,41 +68,42 @@ class Reader {
     if (h >= 'A' && h <= 'F') return h - 'A' + 10;
     return -1;
   }
-  // Plain bytes are ANSI already; a run of \u escapes is UTF-16 and goes back to ANSI whole, so
-  // that a surrogate pair stays one character.
-  bool String(std::string& out) {
-    ++i_;
+  // A run of \u escapes: UTF-16 code units that go back to ANSI together, so that a surrogate
+  // pair stays one character.
+  bool Units(std::string& out) {
     std::u16string units;
-    auto flush = [&] {
-      if (!units.empty()) out += platform::WideToAnsi(units);
-      units.clear();
-    };
+    while (t_.substr(i_, 2) == "\\u") {
+      unsigned v = 0;
+      for (size_t k = i_ + 2; k < i_ + 6; ++k) {
+        const int d = k < t_.size() ? HexDigit(t_[k]) : -1;
+        if (d < 0) return false;
+        v = v << 4 | static_cast<unsigned>(d);
+      }
+      units.push_back(static_cast<char16_t>(v));
+      i_ += 6;
+    }
+    out += platform::WideToAnsi(units);
+    return true;
+  }
+  // Plain bytes are ANSI already.
+  bool String(std::string& out) {
+    static constexpr std::string_view kEscaped = "\"\\/bfnrt", kMeant = "\"\\/\b\f\n\r\t";
+    ++i_;
     while (i_ < t_.size()) {
-      const char c = t_[i_++];
-      if (c == '"') return flush(), true;
+      const char c = t_[i_];
+      if (c == '"') return ++i_, true;
       if (static_cast<unsigned char>(c) < 0x20) return false;
       if (c != '\\') {
-        flush();
         out += c;
-        continue;
+        ++i_;
+      } else if (t_.substr(i_, 2) == "\\u") {
+        if (!Units(out)) return false;
+      } else {
+        const size_t at = i_ + 1 < t_.size() ? kEscaped.find(t_[i_ + 1]) : std::string_view::npos;
+        if (at == std::string_view::npos) return false;
+        out += kMeant[at];
+        i_ += 2;
       }
-      if (i_ >= t_.size()) return false;
-      const char e = t_[i_++];
-      if (e == 'u') {
-        unsigned v = 0;
-        for (int k = 0; k < 4; ++k, ++i_) {
-          const int d = i_ < t_.size() ? HexDigit(t_[i_]) : -1;
-          if (d < 0) return false;
-          v = v << 4 | static_cast<unsigned>(d);
-        }
-        units.push_back(static_cast<char16_t>(v));
-        continue;
-      }
-      static constexpr std::string_view kEscaped = "\"\\/bfnrt", kMeant = "\"\\/\b\f\n\r\t";
-      const size_t at = kEscaped.find(e);
-      if (at == std::string_view::npos) return false;
-      flush();
-      out += kMeant[at];
     }
     return false;
   }
