@@ -1,8 +1,7 @@
-// A file system for tests, leveldb-fake style: in memory, or over the system's own, and either
-// way any call can be made to fail with any Windows error, for a file, a folder and all below
-// it, or every path. A file held "in use" by another process (error 32), a full disk (112) or a
-// folder that vanished under a running import (3) are then a line of a test, without touching
-// the disk or waiting.
+// A file system for tests: in memory, or over the system's own, and either way any call can be
+// made to fail with any Windows error, for a file, a folder and all below it, or every path. A
+// file held "in use" by another process (error 32), a full disk (112) or a folder that vanished
+// under a running import (3) are then a line of a test, not a real lock, disk or deletion.
 #pragma once
 
 #include <cstdint>
