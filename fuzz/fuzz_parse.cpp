@@ -5,26 +5,13 @@
 #include <cstdint>
 #include <cstdlib>
 #include <string>
-#include <vector>
 
 #include "document/json_import.h"
-#include "import/gaeb_parser.h"
 #include "testing/fake_host.h"
-#include "testing/json_check.h"
+#include "testing/host_settings.h"
+#include "testing/import_run.h"
+#include "testing/json_reader.h"
 #include "testing/memory_files.h"
-
-namespace {
-
-// The importer as the host runs it, with its message box kept instead of shown.
-class Parser : public import::TGAEBParser {
- public:
-  std::vector<std::string> messages;
-
- protected:
-  void ShowMessage(const std::string& Text) override { messages.push_back(Text); }
-};
-
-}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::string body(reinterpret_cast<const char*>(data), size);
@@ -38,14 +25,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string file = files.Put(files.Path("input.d83"), body);
 
   testing_support::FakeHost host;
-  host.settings = {{"TAXH", "19"}, {"DEFAULTFONT", "Arial\r\n10"}};
-  {
-    Parser parser;
-    parser.Execute(file, "GAEB", document::soSendToHost, 1);
-    if (parser.FormatKind != (FUZZ_TAGGED ? 1 : 0)) std::abort();
-    for (const auto& m : parser.messages) {
-      if (m.empty()) std::abort();  // a failure without its text
-    }
+  host.settings = testing_support::HostSettings();
+  const testing_support::ImportOutcome r = testing_support::RunImport(file, host);
+  if (r.formatKind != (FUZZ_TAGGED ? 1 : 0)) std::abort();
+  for (const auto& m : r.messages) {
+    if (m.empty()) std::abort();  // a failure without its text
   }
   if (document::TJSON::HasDocument()) std::abort();  // the send released it
   const auto sent = host.Outdata();

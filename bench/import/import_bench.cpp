@@ -13,35 +13,24 @@
 
 #include "document/json_import.h"
 #include "import/gaeb90_reader.h"
-#include "import/gaeb_parser.h"
 #include "import/tagged_text.h"
 #include "platform/platform.h"
 #include "richtext/rtf_plain.h"
 #include "support/support.h"
+#include "testing/host_settings.h"
+#include "testing/import_run.h"
 #include "testing/stub_process.h"
 #include "testing/test_text.h"
 
 namespace {
-
-// The importer with the host replaced, as gaeb2json runs it.
-class TBenchParser : public import::TGAEBParser {
- public:
-  size_t delivered = 0;
-
- protected:
-  std::string QuerySetting(const std::string& Name) override {
-    return Name == "TAXH" ? "19" : std::string();
-  }
-  void ShowMessage(const std::string& Text) override { std::fprintf(stderr, "%s\n", Text.c_str()); }
-  void Deliver(const std::string& Text) override { delivered = Text.size(); }
-};
 
 using testing_support::Gaeb90Record;
 
 // Reads, emits and serialises text already in memory.
 size_t ImportText(const std::string& text) {
   import::TDXFDataStack stack;
-  stack.TaxRate = 19;
+  stack.TaxRate =
+      static_cast<double>(support::TextToFloatOrZero(testing_support::HostSettingValue("TAXH")));
   std::vector<std::string> header;
   import::CollectGAEB90(stack, text, header);
   import::EmitDataLines(stack);
@@ -106,10 +95,13 @@ void ImportFile(benchmark::State& state, const std::string& path, const char* ge
   }
   const auto size = static_cast<int64_t>(std::filesystem::file_size(path));
   for (auto _ : state) {
-    TBenchParser parser;
-    parser.Execute(path, "GAEB", document::soSendToHost, 1);
-    benchmark::DoNotOptimize(parser.delivered);
-    state.counters["output_MB"] = static_cast<double>(parser.delivered) / 1e6;
+    // The host in-process, as gaeb2json runs it; only the document's size is kept.
+    testing_support::TestParser parser(testing_support::TestParser::Host::InProcess);
+    parser.keepSent = false;
+    parser.Run(path);
+    for (const std::string& m : parser.messages) std::fprintf(stderr, "%s\n", m.c_str());
+    benchmark::DoNotOptimize(parser.sentBytes);
+    state.counters["output_MB"] = static_cast<double>(parser.sentBytes) / 1e6;
   }
   state.SetBytesProcessed(state.iterations() * size);
   state.counters["file_MB"] = static_cast<double>(size) / 1e6;
@@ -192,10 +184,11 @@ void BM_ProcessToDelivery(benchmark::State& state) {
   }
   constexpr int kRuns = 31;
   const std::string pipe = "gaeb-bench-start";
-  testing_support::StubProcess stub(GAEB_STUB,
-                                    {"--pipe", pipe, "--setting", "TAXH=19", "--requests",
-                                     std::to_string(kRuns * 3), "--max-seconds", "120"},
-                                    pipe);
+  std::vector<std::string> args{"--pipe", pipe, "--requests", std::to_string(kRuns * 3),
+                                "--max-seconds", "120"};
+  for (const std::string& setting : testing_support::StubSettings())
+    args.insert(args.end(), {"--setting", setting});
+  testing_support::StubProcess stub(GAEB_STUB, args, pipe);
   // The host starts the importer without heap settings: a GLIBC_TUNABLES given to this benchmark
   // would make the importer leave its heap alone, and its own set-up belongs to the time measured.
   const char* inherited = std::getenv("GLIBC_TUNABLES");

@@ -277,31 +277,56 @@ TEST_F(WriterFileTest, CreatesTheFolderAndReplacesTheFile) {
   EXPECT_EQ(Read(path_), "[\"\xE4\",1]");
 }
 
-// A document file held by another process: five tries 100 ms apart, then given up silently.
-TEST(WriterRetries, HeldFileIsTriedFiveTimesThenGivenUpSilently) {
+// A document file that cannot be written, held by another process, on a full disk or with its
+// folder gone: five tries 100 ms apart, then given up silently.
+TEST(WriterRetries, UnwritableFileIsTriedFiveTimesThenGivenUpSilently) {
   struct Case {
-    int heldOpens;  // negative: held for good
+    const char* fault;
+    uint32_t error;
+    int failedWrites;  // negative: every write fails
     std::string left;
     int opens;
   } cases[] = {
-      {0, "[1]", 1},
-      {4, "[1]", 5},
-      {5, "[]", 5},
-      {-1, "[]", 5},
+      {"held", platform::kErrorSharingViolation, 0, "[1]", 1},
+      {"held", platform::kErrorSharingViolation, 4, "[1]", 5},
+      {"held", platform::kErrorSharingViolation, 5, "[]", 5},
+      {"held", platform::kErrorSharingViolation, -1, "[]", 5},
+      {"disk full for a moment", platform::kErrorDiskFull, 2, "[1]", 3},
+      {"disk full", platform::kErrorDiskFull, -1, "[]", 5},
+      {"folder gone", platform::kErrorPathNotFound, -1, "[]", 5},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE("held for " + std::to_string(c.heldOpens) + " opens");
+    SCOPED_TRACE(std::string(c.fault) + ", " + std::to_string(c.failedWrites) + " writes");
     testing_support::FakeClock clock;
     testing_support::MemoryFileSystem files;
     const std::string path = files.Put(files.Path("doc.json"), "[]");
-    files.Hold(path, c.heldOpens);
+    files.Fail(testing_support::MemoryFileSystem::Call::Write, c.error, path, c.failedWrites);
     TZVSONList list;
     list.AddElement(TkxJSONnumber::Make(1));
     EXPECT_NO_THROW(WriteToFile(&list, path));
     EXPECT_EQ(files.Contents(path), c.left);
     EXPECT_EQ(files.Opens(path), c.opens);
-    EXPECT_EQ(clock.Slept(), 100 * (c.heldOpens < 0 ? 5 : c.heldOpens));
+    EXPECT_EQ(clock.Slept(), 100 * (c.failedWrites < 0 ? 5 : c.failedWrites));
   }
+}
+
+// The same on the real disk with only the disk's answer faked: the folders are made, the file
+// that stood there is left as it was.
+TEST_F(WriterFileTest, FullDiskLeavesTheOldFile) {
+  testing_support::FakeClock clock;
+  testing_support::MemoryFileSystem files(platform::SystemFileSystem());
+  files.Put(path_, "[]");
+  const std::string fresh = scratch_ / "c/doc.json";
+  files.Fail(testing_support::MemoryFileSystem::Call::Write, platform::kErrorDiskFull);
+  TZVSONList list;
+  list.AddElement(TkxJSONnumber::Make(1));
+  WriteToFile(&list, path_);
+  WriteToFile(&list, fresh);
+  EXPECT_EQ(Read(path_), "[]");
+  EXPECT_TRUE(support::FolderIsPresent(scratch_ / "c"));
+  EXPECT_FALSE(support::FileIsPresent(fresh));
+  EXPECT_EQ(files.Opens(path_), 5);
+  EXPECT_EQ(clock.Slept(), 2 * 5 * 100);
 }
 
 TEST_F(WriterFileTest, BareFileNameRaisesTheFolderError) {

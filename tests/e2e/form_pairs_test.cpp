@@ -8,13 +8,14 @@
 #include <string>
 #include <vector>
 
-#include "json_table.h"
 #include "platform/codepages.h"
 #include "platform/locale.h"
 #include "platform/process.h"
 #include "platform/xml_events.h"
 #include "stub_session.h"
 #include "support/support.h"
+#include "testing/host_settings.h"
+#include "testing/json_reader.h"
 
 namespace e2e {
 namespace {
@@ -32,28 +33,24 @@ struct Import {
 
 Import ImportFile(const fs::path& file) {
   Import result;
-  const auto r =
-      platform::RunProcess(ProgramPath(GAEB2JSON), {file.string(), "--taxh", "19", "--xml"});
+  const auto r = platform::RunProcess(
+      ProgramPath(GAEB2JSON),
+      {file.string(), "--taxh", testing_support::HostSettingValue("TAXH"), "--xml"});
   EXPECT_EQ(r.exitCode, 0) << file.string() << ": " << r.err;
-  std::vector<Part>& parts = result.parts;
-  const auto doc = stub::ParseJson(r.out);
+  const auto doc = testing_support::ReadJson(r.out);
   if (!doc) {
     ADD_FAILURE() << file.string() << ": no JSON";
     return result;
   }
-  const stub::JsonValue* order = doc->Member("Order");
-  if (order == nullptr || order->items.empty()) return result;
-  if (const stub::JsonValue* header = order->items[0].Member("HeaderText"))
-    result.header = header->text;
-  const stub::JsonValue* list = order->items[0].Member("Parts");
-  if (list == nullptr) return result;
-  for (const stub::JsonValue& p : list->items) {
-    auto text = [&p](const char* key) {
-      const stub::JsonValue* v = p.Member(key);
-      return v ? v->text : std::string();
-    };
-    parts.push_back({text("TypLine"), text("Position"), text("Unit"), text("Quantity"),
-                     text("Description1"), text("Price"), text("LongText")});
+  const testing_support::JsonValue* order = testing_support::DocumentOrder(*doc);
+  if (order == nullptr) return result;
+  result.header = order->Text("HeaderText");
+  const testing_support::JsonValue* parts = order->Member("Parts");
+  if (parts == nullptr) return result;
+  for (const testing_support::JsonValue& p : parts->items) {
+    result.parts.push_back({p.Text("TypLine"), p.Text("Position"), p.Text("Unit"),
+                            p.Text("Quantity"), p.Text("Description1"), p.Text("Price"),
+                            p.Text("LongText")});
   }
   return result;
 }

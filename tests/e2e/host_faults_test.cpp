@@ -13,13 +13,14 @@
 #include "platform/files.h"
 #include "platform/process.h"
 #include "stub_session.h"
+#include "testing/host_settings.h"
 
 namespace e2e {
 namespace {
 namespace fs = std::filesystem;
 
-const std::vector<std::string> kSettings = {"TAXH=19", "DEFAULTFONT=Arial"};
-const std::vector<std::string> kFullRun = {"DEFAULTFONT", "TAXH", "OUTDATA"};
+const std::vector<std::string> kSettings = testing_support::StubSettings();
+const std::vector<std::string> kFullRun = testing_support::ImportCommands();
 // Far beyond the worst case of nine attempts that each wait out the pipe: only a hang fails.
 constexpr double kNeverSeconds = 180;
 

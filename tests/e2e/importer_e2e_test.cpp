@@ -10,12 +10,13 @@
 #include "platform/process.h"
 #include "stub_session.h"
 #include "support/support.h"
+#include "testing/host_settings.h"
 
 namespace e2e {
 namespace {
 
-const std::vector<std::string> kSettings = {"TAXH=19", "DEFAULTFONT=Arial"};
-const std::vector<std::string> kFullRun = {"DEFAULTFONT", "TAXH", "OUTDATA"};
+const std::vector<std::string> kSettings = testing_support::StubSettings();
+const std::vector<std::string> kFullRun = testing_support::ImportCommands();
 const std::string kStateMessage =
     "GAEB Importer: Auftrag muss auf \"Bearbeiten\" stehen!\n";
 

@@ -9,6 +9,7 @@
 #include "testing/assertions.h"
 #include "testing/fake_clock.h"
 #include "testing/fake_host.h"
+#include "testing/memory_files.h"
 #include "testing/stub_process.h"
 
 namespace exchange {
@@ -84,14 +85,15 @@ TEST_F(ExchangeCalls, SyncWriteReturnsTheReply) {
 // otherwise keep the call waiting for ten seconds.
 TEST_F(ExchangeCalls, EmptyDataNeitherReadsTheFileNorOpensAPipe) {
   FakeHost transport;
-  platform::FileHold hold(LocationPath(), true);
-  ASSERT_TRUE(hold.ok());
+  testing_support::MemoryFileSystem files(platform::SystemFileSystem());
+  files.Hold(LocationPath());
   testing_support::FakeClock clock;
   std::string reply = "stale";
   WriteIPCValueSync("", 11, true, "OUTDATA", reply);
   EXPECT_EQ(reply, "");
   EXPECT_FALSE(WriteIPCValueASync("", 11, true, "OUTDATA"));
   EXPECT_TRUE(clock.Pauses().empty());
+  EXPECT_EQ(files.Opens(LocationPath()), 0);
   EXPECT_TRUE(transport.opened.empty());
 }
 

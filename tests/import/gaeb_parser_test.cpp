@@ -2,31 +2,21 @@
 // document that would be sent, and the messages shown.
 #include <gtest/gtest.h>
 
-#include <map>
 #include <string>
 #include <vector>
 
 #include "document/json_import.h"
 #include "import/gaeb_parser.h"
 #include "platform/locale.h"
+#include "testing/import_run.h"
 #include "testing/memory_files.h"
 
 namespace import {
 namespace {
 
-class TTestParser : public TGAEBParser {
- public:
-  std::map<std::string, std::string> Settings;
-  std::vector<std::string> Asked, Messages, Sent;
-
- protected:
-  std::string QuerySetting(const std::string& Name) override {
-    Asked.push_back(Name);
-    return Settings[Name];
-  }
-  void ShowMessage(const std::string& Text) override { Messages.push_back(Text); }
-  void Deliver(const std::string& Text) override { Sent.push_back(Text); }
-};
+using testing_support::TestParser;
+// Settings from the table, the document kept: no service behind the importer.
+constexpr auto kInProcess = TestParser::Host::InProcess;
 
 class GAEBParser : public testing::Test {
  protected:
@@ -41,10 +31,10 @@ class GAEBParser : public testing::Test {
     return files_.Put(files_.Path(name), bytes);
   }
   // Runs one import as the launcher does and returns what was sent ("" when nothing).
-  std::string Run(TTestParser& parser, const std::string& path) {
+  std::string Run(TestParser& parser, const std::string& path) {
     parser.Execute(path, "GAEB", 0, 1);
-    EXPECT_LE(parser.Sent.size(), 1u);
-    return parser.Sent.empty() ? std::string() : parser.Sent.front();
+    EXPECT_LE(parser.sent.size(), 1u);
+    return parser.sent.empty() ? std::string() : parser.sent.front();
   }
   // The files in memory: the importer reads them through the seam like any other.
   testing_support::MemoryFileSystem files_;
@@ -57,36 +47,36 @@ const std::string kFlags =
 const std::string kTail = "}],\"Description\":\"GAEB\"}";
 
 TEST_F(GAEBParser, XmlIsRefusedAndTheBareDocumentStillSent) {
-  TTestParser parser;
+  TestParser parser(kInProcess);
   const std::string sent = Run(parser, File("a.x83", "<?xml version=\"1.0\"?>\r\n<GAEB/>"));
-  EXPECT_EQ(parser.Messages, std::vector<std::string>{"Format nicht unterst\xFCtzt."});
+  EXPECT_EQ(parser.messages, std::vector<std::string>{"Format nicht unterst\xFCtzt."});
   EXPECT_EQ(sent, kHead + kFlags + kTail);
   EXPECT_EQ(parser.FormatKind, 2);
 }
 
 TEST_F(GAEBParser, EmptyFileIsGAEB90WithoutParts) {
-  TTestParser parser;
+  TestParser parser(kInProcess);
   EXPECT_EQ(Run(parser, File("e.d83", "")), kHead + kFlags + ",\"HeaderText\":\"\"" + kTail);
-  EXPECT_TRUE(parser.Messages.empty());
-  EXPECT_EQ(parser.Asked, (std::vector<std::string>{"DEFAULTFONT", "TAXH"}));
+  EXPECT_TRUE(parser.messages.empty());
+  EXPECT_EQ(parser.asked, (std::vector<std::string>{"DEFAULTFONT", "TAXH"}));
 }
 
 TEST_F(GAEBParser, MissingFileOrFolderDoesNothing) {
   for (const std::string& path : {std::string(), files_.Path("none.d83"), files_.Path("")}) {
-    TTestParser parser;
+    TestParser parser(kInProcess);
     EXPECT_EQ(Run(parser, path), "");
-    EXPECT_TRUE(parser.Asked.empty());
-    EXPECT_TRUE(parser.Messages.empty());
+    EXPECT_TRUE(parser.asked.empty());
+    EXPECT_TRUE(parser.messages.empty());
   }
 }
 
 TEST_F(GAEBParser, MarkerMustMatchCaseAndStandOnTheFirstLine) {
   for (const std::string& text : {std::string("#BEGIN[GAEB]\r\n"), std::string("01x\r\n#begin[GAEB]\r\n"),
                                   std::string("<?XML version\r\n")}) {
-    TTestParser parser;
+    TestParser parser(kInProcess);
     Run(parser, File("m.d83", text));
     EXPECT_EQ(parser.FormatKind, 0) << text;
-    EXPECT_TRUE(parser.Messages.empty());
+    EXPECT_TRUE(parser.messages.empty());
   }
 }
 
@@ -100,8 +90,8 @@ TEST_F(GAEBParser, TaxRateFromTheSetting) {
                {"19,5", '.', "00.00"}, {"19.5", '.', "19.50"}};
   for (const auto& c : cases) {
     platform::OverrideDecimalSeparator(c.separator);
-    TTestParser parser;
-    parser.Settings["TAXH"] = c.taxh;
+    TestParser parser(kInProcess);
+    parser.settings["TAXH"] = c.taxh;
     const std::string sent = Run(parser, File("t.d83", "21010200101\r\n1101 N Gruppe\r\n"));
     EXPECT_NE(sent.find("\"TaxRate\":\"" + std::string(c.expected) + "\""), std::string::npos)
         << c.taxh << " " << c.separator << ": " << sent;

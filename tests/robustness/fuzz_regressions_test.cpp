@@ -7,13 +7,16 @@
 
 #include "exchange/stream_storage.h"
 #include "exchange/string_hash.h"
-#include "import_run.h"
 #include "richtext/rtf_plain.h"
+#include "testing/import_run.h"
 #include "testing/scratch_folder.h"
 #include "testing/test_text.h"
 
 namespace robust {
 namespace {
+
+using testing_support::ImportOutcome;
+using testing_support::RunImport;
 
 using testing_support::Repeat;
 

@@ -9,16 +9,21 @@
 #include <string>
 #include <vector>
 
-#include "import_run.h"
+#include "platform/errors.h"
 #include "platform/files.h"
 #include "richtext/rtf_plain.h"
-#include "testing/json_check.h"
+#include "testing/import_run.h"
+#include "testing/json_reader.h"
 #include "testing/memory_files.h"
 #include "testing/test_files.h"
 #include "testing/test_text.h"
 
 namespace robust {
 namespace {
+
+using testing_support::ImportOutcome;
+using testing_support::PartCount;
+using testing_support::RunImport;
 
 using testing_support::Repeat;
 
@@ -216,19 +221,33 @@ TEST_F(HostileFile, FolderIsNoFile) {
   EXPECT_TRUE(r.messages.empty());
 }
 
-TEST_F(HostileFile, FileLockedByAnotherProcess) {
-  const std::string file = Write("locked.d83", FixtureBytes("sample.d83"));
-  files.Hold(file);
-  const ImportOutcome r = RunImport(file);
-  // The file counts as present, so the import runs and reports why it cannot read.
-  ASSERT_EQ(r.messages.size(), 1u);
-  EXPECT_EQ(r.messages[0], "Datei \"" + file +
-                               "\" kann nicht ge\xF6" "ffnet werden. Die Datei wird von einem "
-                               "anderen Prozess verwendet.");
-  ExpectSoundDocument(r);
-  EXPECT_EQ(PartCount(r.document), 0);
-  EXPECT_EQ(r.document.find("HeaderText"), std::string::npos);
-  EXPECT_NE(r.document.find("\"AppendMode\":true"), std::string::npos);
+// A file that is present but cannot be read: the import runs and reports why.
+TEST_F(HostileFile, UnreadableFileIsReportedAndTheBareDocumentSent) {
+  struct Case {
+    const char* folder;
+    uint32_t error;
+    const char* reason;
+  } cases[] = {
+      {"held", platform::kErrorSharingViolation,
+       "Die Datei wird von einem anderen Prozess verwendet."},
+      // Taken away between the look and the read: a network drive lost, a folder deleted.
+      {"vanished", platform::kErrorPathNotFound, "Der Pfad wurde nicht gefunden."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.folder);
+    const std::string file = Write(c.folder + std::string("/bill.d83"), FixtureBytes("sample.d83"));
+    if (c.error == platform::kErrorSharingViolation)
+      files.Hold(file);
+    else
+      files.Fail(testing_support::MemoryFileSystem::Call::Read, c.error, files.Path(c.folder));
+    const ImportOutcome r = RunImport(file);
+    ASSERT_EQ(r.messages.size(), 1u);
+    EXPECT_EQ(r.messages[0], "Datei \"" + file + "\" kann nicht ge\xF6" "ffnet werden. " + c.reason);
+    ExpectSoundDocument(r);
+    EXPECT_EQ(PartCount(r.document), 0);
+    EXPECT_EQ(r.document.find("HeaderText"), std::string::npos);
+    EXPECT_NE(r.document.find("\"AppendMode\":true"), std::string::npos);
+  }
 }
 
 }  // namespace

@@ -8,25 +8,32 @@
 #include <vector>
 
 #include "exchange/exchange_calls.h"
-#include "import_run.h"
 #include "launcher/main_form.h"
 #include "support/support.h"
 #include "testing/assertions.h"
 #include "testing/fake_clock.h"
 #include "testing/fake_host.h"
+#include "testing/host_settings.h"
+#include "testing/import_run.h"
 #include "testing/memory_files.h"
 #include "testing/test_files.h"
 
 namespace robust {
 namespace {
 
-const std::vector<std::string> kFullRun = {"DEFAULTFONT", "TAXH", "OUTDATA"};
+using testing_support::FakeHost;
+using testing_support::ImportOutcome;
+using testing_support::Request;
+using testing_support::RunImport;
+using testing_support::Script;
+
+const std::vector<std::string> kFullRun = testing_support::ImportCommands();
 
 // One host on the fake clock and in-memory files, with the service's location file and the
 // sample bill in place. One at a time: each installs its clock and files for the whole process.
 struct FakeSystem {
   FakeSystem() {
-    host.settings = {{"TAXH", "19"}, {"DEFAULTFONT", "Arial"}};
+    host.settings = testing_support::HostSettings();
     location = files.Put(files.Path(std::string("ZVTempDir/") + exchange::kServiceLocationFile),
                          "gaeb-faults\r\n");
     input = files.Put(files.Path("sample.d83"), testing_support::FixtureBytes("sample.d83"));

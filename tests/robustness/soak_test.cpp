@@ -13,11 +13,11 @@
 #include <sstream>
 #include <string>
 
-#include "import_run.h"
-#include "testing/json_check.h"
+#include "testing/import_run.h"
+#include "testing/json_reader.h"
 #include "testing/scratch_folder.h"
-#include "testing/test_text.h"
 #include "testing/test_files.h"
+#include "testing/test_text.h"
 
 #if defined(__SANITIZE_ADDRESS__)
 // The sanitizer's allocator statistics; GCC ships no header for them.
@@ -30,6 +30,10 @@ extern "C" size_t __sanitizer_get_current_allocated_bytes();
 
 namespace robust {
 namespace {
+
+using testing_support::ImportOutcome;
+using testing_support::PartCount;
+using testing_support::RunImport;
 
 // Bytes the allocator has handed out and not taken back; nothing where no measure exists.
 std::optional<uint64_t> HeapInUse(std::string& measure) {

@@ -1,5 +1,7 @@
 #include "testing/memory_files.h"
 
+#include <algorithm>
+
 #include "platform/test_hooks.h"
 
 namespace testing_support {
@@ -9,6 +11,13 @@ std::string Parent(const std::string& key) {
   size_t cut = key.find_last_of(platform::PathDelimiter());
   return cut == std::string::npos ? std::string() : key.substr(0, cut);
 }
+
+// The path itself or one below it: a fault on a folder hits everything the folder holds.
+bool Covers(const std::string& faultKey, const std::string& key) {
+  if (faultKey.empty() || key == faultKey) return true;
+  return key.size() > faultKey.size() && key.compare(0, faultKey.size(), faultKey) == 0 &&
+         key[faultKey.size()] == platform::PathDelimiter();
+}
 }  // namespace
 
 MemoryFileSystem::MemoryFileSystem() {
@@ -16,6 +25,11 @@ MemoryFileSystem::MemoryFileSystem() {
   const std::string root = d == '/' ? "/mem" : "M:";
   temp_ = root + d + "temp" + d;
   folders_ = {root, Key(temp_)};
+  platform::SetFileSystem(this);
+}
+
+MemoryFileSystem::MemoryFileSystem(platform::FileSystem& real) : real_(&real) {
+  temp_ = real.TempFolder();
   platform::SetFileSystem(this);
 }
 
@@ -42,27 +56,51 @@ std::string MemoryFileSystem::Path(std::string relative) const {
 std::string MemoryFileSystem::Put(const std::string& path, std::string_view bytes) {
   std::lock_guard<std::mutex> lock(mutex_);
   const std::string key = Key(path);
-  for (std::string folder = Parent(key); !folder.empty() && !FolderPresent(folder);
-       folder = Parent(folder))
-    folders_.insert(folder);
-  files_[key] = std::string(bytes);
+  std::vector<std::string> missing;
+  for (std::string folder = Parent(key); !folder.empty(); folder = Parent(folder)) {
+    const bool present = real_ ? real_->FileAttributes(folder) != platform::kInvalidFileAttributes
+                               : FolderPresent(folder);
+    if (present) break;
+    missing.push_back(folder);
+  }
+  if (real_) {
+    std::for_each(missing.rbegin(), missing.rend(), [&](const std::string& f) { real_->MakeDirectory(f); });
+    real_->WriteWholeFileExclusive(key, bytes);
+  } else {
+    folders_.insert(missing.begin(), missing.end());
+    files_[key] = std::string(bytes);
+  }
   return path;
 }
 
 bool MemoryFileSystem::Has(const std::string& path) const {
   std::lock_guard<std::mutex> lock(mutex_);
+  if (real_) {
+    const uint32_t a = real_->FileAttributes(path);
+    return a != platform::kInvalidFileAttributes && !(a & platform::kAttributeDirectory);
+  }
   return files_.count(Key(path)) > 0;
 }
 
 std::string MemoryFileSystem::Contents(const std::string& path) const {
   std::lock_guard<std::mutex> lock(mutex_);
+  std::string contents;
+  if (real_) {
+    real_->ReadWholeFile(path, contents);
+    return contents;
+  }
   auto it = files_.find(Key(path));
   return it == files_.end() ? std::string() : it->second;
 }
 
+void MemoryFileSystem::Fail(Call call, uint32_t error, const std::string& path, int times) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  faults_.push_back({{call}, error, path.empty() ? std::string() : Key(path), times});
+}
+
 void MemoryFileSystem::Hold(const std::string& path, int opens) {
   std::lock_guard<std::mutex> lock(mutex_);
-  holds_[Key(path)] = opens;
+  faults_.push_back({{Call::Read, Call::Write}, platform::kErrorSharingViolation, Key(path), opens});
 }
 
 int MemoryFileSystem::Opens(const std::string& path) const {
@@ -71,18 +109,23 @@ int MemoryFileSystem::Opens(const std::string& path) const {
   return it == opens_.end() ? 0 : it->second;
 }
 
-// Counts the open and tells whether a hold refuses it.
-uint32_t MemoryFileSystem::Open(const std::string& key) {
-  ++opens_[key];
-  auto hold = holds_.find(key);
-  if (hold == holds_.end() || hold->second == 0) return platform::kErrorSuccess;
-  if (hold->second > 0) --hold->second;
-  return platform::kErrorSharingViolation;
+std::optional<uint32_t> MemoryFileSystem::Injected(Call call, const std::string& key) {
+  for (Fault& f : faults_) {
+    if (f.times == 0 || !Covers(f.key, key)) continue;
+    if (std::find(f.calls.begin(), f.calls.end(), call) == f.calls.end()) continue;
+    if (f.times > 0) --f.times;
+    return f.error;
+  }
+  return std::nullopt;
 }
 
-uint32_t MemoryFileSystem::FileAttributes(const std::string& path) {
-  std::lock_guard<std::mutex> lock(mutex_);
-  const std::string key = Key(path);
+std::optional<uint32_t> MemoryFileSystem::InjectedOpen(Call call, const std::string& key) {
+  const std::optional<uint32_t> error = Injected(call, key);
+  if (error || real_) ++opens_[key];
+  return error;
+}
+
+uint32_t MemoryFileSystem::MemoryAttributes(const std::string& key) {
   if (FolderPresent(key)) return platform::kAttributeDirectory;
   if (files_.count(key)) return platform::kAttributeArchive;
   platform::SetLastError(ParentPresent(key) ? platform::kErrorFileNotFound
@@ -90,25 +133,48 @@ uint32_t MemoryFileSystem::FileAttributes(const std::string& path) {
   return platform::kInvalidFileAttributes;
 }
 
+uint32_t MemoryFileSystem::FileAttributes(const std::string& path) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  if (auto e = Injected(Call::FileAttributes, Key(path))) {
+    platform::SetLastError(*e);
+    return platform::kInvalidFileAttributes;
+  }
+  return real_ ? real_->FileAttributes(path) : MemoryAttributes(Key(path));
+}
+
 bool MemoryFileSystem::FindFirst(const std::string& path, bool* isDirectory) {
-  const uint32_t a = FileAttributes(path);
+  std::lock_guard<std::mutex> lock(mutex_);
+  if (auto e = Injected(Call::FindFirst, Key(path))) {
+    platform::SetLastError(*e);
+    return false;
+  }
+  if (real_) return real_->FindFirst(path, isDirectory);
+  const uint32_t a = MemoryAttributes(Key(path));
   if (a == platform::kInvalidFileAttributes) return false;
   if (isDirectory) *isDirectory = (a & platform::kAttributeDirectory) != 0;
   return true;
 }
 
 bool MemoryFileSystem::OpenWithBackupSemantics(const std::string& path) {
-  return FileAttributes(path) != platform::kInvalidFileAttributes;
+  std::lock_guard<std::mutex> lock(mutex_);
+  if (auto e = Injected(Call::OpenWithBackupSemantics, Key(path))) {
+    platform::SetLastError(*e);
+    return false;
+  }
+  if (real_) return real_->OpenWithBackupSemantics(path);
+  return MemoryAttributes(Key(path)) != platform::kInvalidFileAttributes;
 }
 
 uint32_t MemoryFileSystem::ReadWholeFile(const std::string& path, std::string& contents) {
   std::lock_guard<std::mutex> lock(mutex_);
   const std::string key = Key(path);
+  if (auto e = InjectedOpen(Call::Read, key)) return *e;
+  if (real_) return real_->ReadWholeFile(path, contents);
   if (FolderPresent(key)) return platform::kErrorAccessDenied;
   auto it = files_.find(key);
   if (it == files_.end())
     return ParentPresent(key) ? platform::kErrorFileNotFound : platform::kErrorPathNotFound;
-  if (uint32_t e = Open(key)) return e;
+  ++opens_[key];
   contents = it->second;
   return platform::kErrorSuccess;
 }
@@ -117,9 +183,11 @@ uint32_t MemoryFileSystem::WriteWholeFileExclusive(const std::string& path,
                                                    std::string_view contents) {
   std::lock_guard<std::mutex> lock(mutex_);
   const std::string key = Key(path);
+  if (auto e = InjectedOpen(Call::Write, key)) return *e;
+  if (real_) return real_->WriteWholeFileExclusive(path, contents);
   if (FolderPresent(key)) return platform::kErrorAccessDenied;
   if (!ParentPresent(key)) return platform::kErrorPathNotFound;
-  if (uint32_t e = Open(key)) return e;
+  ++opens_[key];
   files_[key] = std::string(contents);
   return platform::kErrorSuccess;
 }
@@ -127,6 +195,11 @@ uint32_t MemoryFileSystem::WriteWholeFileExclusive(const std::string& path,
 bool MemoryFileSystem::MakeDirectory(const std::string& path) {
   std::lock_guard<std::mutex> lock(mutex_);
   const std::string key = Key(path);
+  if (auto e = Injected(Call::MakeDirectory, key)) {
+    platform::SetLastError(*e);
+    return false;
+  }
+  if (real_) return real_->MakeDirectory(path);
   if (FolderPresent(key) || files_.count(key)) {
     platform::SetLastError(platform::kErrorAlreadyExists);
     return false;
@@ -140,6 +213,13 @@ bool MemoryFileSystem::MakeDirectory(const std::string& path) {
   return true;
 }
 
-std::string MemoryFileSystem::TempFolder() { return temp_; }
+std::string MemoryFileSystem::TempFolder() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  if (auto e = Injected(Call::TempFolder, {})) {
+    platform::SetLastError(*e);
+    return {};
+  }
+  return real_ ? real_->TempFolder() : temp_;
+}
 
 }  // namespace testing_support

@@ -1,13 +1,17 @@
-// A file system in memory: readers and retry rules are tested without touching the disk, and a
-// file can be held "in use" (error 32) for a number of opens or for good, as another process
-// holding it would.
+// A file system for tests: in memory, or over the system's own, and either way any call can be
+// made to fail with any Windows error, for a file, a folder and all below it, or every path. A
+// file held "in use" by another process (error 32), a full disk (112) or a folder that vanished
+// under a running import (3) are then a line of a test, not a real lock, disk or deletion.
 #pragma once
 
+#include <cstdint>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <set>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/files.h"
 
@@ -15,9 +19,23 @@ namespace testing_support {
 
 class MemoryFileSystem final : public platform::FileSystem {
  public:
-  // Installs itself for the code under test, with an empty temp folder; the destructor puts
-  // the system's file system back.
+  // The calls a fault can hit, one per call of platform::FileSystem.
+  enum class Call {
+    FileAttributes,
+    FindFirst,
+    OpenWithBackupSemantics,
+    Read,  // ReadWholeFile
+    Write,  // WriteWholeFileExclusive
+    MakeDirectory,
+    TempFolder,
+  };
+
+  // Installs itself for the code under test, with an empty temp folder in memory; the
+  // destructor puts the system's file system back.
   MemoryFileSystem();
+  // The same over `real` (as a rule platform::SystemFileSystem()): every call without a fault
+  // goes to it, and so do Put, Has and Contents.
+  explicit MemoryFileSystem(platform::FileSystem& real);
   ~MemoryFileSystem() override;
   MemoryFileSystem(const MemoryFileSystem&) = delete;
   MemoryFileSystem& operator=(const MemoryFileSystem&) = delete;
@@ -28,9 +46,15 @@ class MemoryFileSystem final : public platform::FileSystem {
   std::string Put(const std::string& path, std::string_view bytes);
   bool Has(const std::string& path) const;
   std::string Contents(const std::string& path) const;
-  // The next `opens` opens of the file fail with 32; a negative count holds it for good.
+
+  // The next `times` calls of `call` on `path` or anything below it (on every path when `path`
+  // is empty) fail with `error`; a negative count fails them for good. Of several faults that
+  // match a call, the first set counts.
+  void Fail(Call call, uint32_t error, const std::string& path = {}, int times = -1);
+  // Another process holds the file: its next `opens` reads or writes fail with 32; a negative
+  // count holds it for good.
   void Hold(const std::string& path, int opens = -1);
-  // How often the file was opened for reading or writing (held opens included).
+  // How often the file was opened for reading or writing (failed opens included).
   int Opens(const std::string& path) const;
 
   uint32_t FileAttributes(const std::string& path) override;
@@ -42,16 +66,28 @@ class MemoryFileSystem final : public platform::FileSystem {
   std::string TempFolder() override;
 
  private:
+  struct Fault {
+    std::vector<Call> calls;
+    uint32_t error;
+    std::string key;  // empty: every path
+    int times;
+  };
+
   std::string Key(const std::string& path) const;
   bool FolderPresent(const std::string& key) const;
   bool ParentPresent(const std::string& key) const;
-  uint32_t Open(const std::string& key);
+  // The error of the first fault that matches the call, used up by one; none when none does.
+  std::optional<uint32_t> Injected(Call call, const std::string& key);
+  // The same for a read or write, which also counts as an open of the file.
+  std::optional<uint32_t> InjectedOpen(Call call, const std::string& key);
+  uint32_t MemoryAttributes(const std::string& key);
 
+  platform::FileSystem* real_ = nullptr;
   mutable std::mutex mutex_;
   std::string temp_;
   std::set<std::string> folders_;
   std::map<std::string, std::string> files_;
-  std::map<std::string, int> holds_;
+  std::vector<Fault> faults_;
   std::map<std::string, int> opens_;
 };
 
