@@ -14,7 +14,7 @@
 #include "document/json_import.h"
 #include "document/json_writer.h"
 #include "document/pool.h"
-#include "platform/platform.h"
+#include "platform/codepages.h"
 
 namespace {
 

@@ -14,7 +14,10 @@
 #include <string>
 #include <vector>
 
-#include "platform/platform.h"
+#include "platform/clock.h"
+#include "platform/codepages.h"
+#include "platform/errors.h"
+#include "platform/pipes.h"
 #include "platform/test_hooks.h"
 #include "testing/wire.h"
 

@@ -6,7 +6,8 @@
 #include <iterator>
 #include <string>
 
-#include "platform/platform.h"
+#include "platform/clock.h"
+#include "platform/files.h"
 
 namespace testing_support {
 

@@ -3,7 +3,8 @@
 #include <chrono>
 
 #include "exchange/exchange_calls.h"
-#include "platform/platform.h"
+#include "platform/files.h"
+#include "platform/process.h"
 #include "support/support.h"
 
 namespace testing_support {

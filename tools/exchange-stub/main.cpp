@@ -6,7 +6,7 @@
 
 #include "gaeb_version.h"
 #include "platform/memory.h"
-#include "platform/platform.h"
+#include "platform/process.h"
 #include "stub_server.h"
 
 namespace {

@@ -8,8 +8,9 @@
 
 #include "gaeb_version.h"
 #include "import/gaeb_parser.h"
+#include "platform/locale.h"
 #include "platform/memory.h"
-#include "platform/platform.h"
+#include "platform/process.h"
 #include "support/support.h"
 
 namespace {

@@ -7,7 +7,7 @@
 
 #include "gaeb_version.h"
 #include "platform/memory.h"
-#include "platform/platform.h"
+#include "platform/process.h"
 #include "richtext/rtf_plain.h"
 #include "support/support.h"
 

@@ -4,7 +4,8 @@
 #include <limits>
 #include <vector>
 
-#include "platform/platform.h"
+#include "platform/errors.h"
+#include "platform/files.h"
 #include "platform/system_files.h"
 #include "platform/win32/wide_path.h"
 
