@@ -30,7 +30,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (e.TypLine != "" && e.TypLine != "-") std::abort();
     if ((e.TypLine == "") != (e.TaxRate == "19,00" || e.TaxRate == "19.00")) std::abort();
   }
+  // A header line holds no line end; only the additional texts give empty ones, never last.
   for (const std::string& line : header)
-    if (line.empty() || line.find_first_of("\r\n") != std::string::npos) std::abort();
+    if (line.find_first_of("\r\n") != std::string::npos) std::abort();
+  if (!header.empty() && header.back().empty()) std::abort();
   return 0;
 }

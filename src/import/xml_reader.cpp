@@ -11,6 +11,7 @@
 #include "import/xml_text.h"
 #include "platform/locale.h"
 #include "platform/xml_events.h"
+#include "support/support.h"
 
 namespace import {
 namespace {
@@ -135,7 +136,7 @@ class Reader : public platform::XmlHandler {
 
   std::string namePrj_, lblPrj_, lblBoQ_, name_[4], street_, pcode_, city_;
   std::string addOutline_, addDetail_;
-  std::vector<std::string> addTexts_;  // additional texts outside the bill, as header lines
+  std::vector<std::string> addTexts_;  // additional texts outside the bill, in document order
 };
 
 void Reader::FlushText() {
@@ -525,7 +526,10 @@ std::vector<std::string> Reader::HeaderLines() const {
   for (const std::string* s : {&namePrj_, &lblPrj_, &lblBoQ_, &name_[0], &name_[1], &name_[2],
                                &name_[3], &street_, &place})
     if (!s->empty()) lines.push_back(*s);
-  lines.insert(lines.end(), addTexts_.begin(), addTexts_.end());
+  // Additional texts are header lines as the tagged form's are: one per line of the text, its
+  // empty lines included.
+  for (const std::string& text : addTexts_)
+    for (std::string& line : support::SplitLines(text)) lines.push_back(std::move(line));
   return lines;
 }
 

@@ -240,7 +240,7 @@ TEST(XMLReader, AdditionalTextsOutsideTheBillAreHeaderLines) {
   std::string file = Doc("Item:4", "<Itemlist>" + addText("im LV", "nicht") + "</Itemlist>");
   file.replace(file.find("</OWN>"), 6,
                addText("<p>Bauherr</p>", "") + "</OWN>" +
-                   addText("<p>ATV DIN 18299</p>", "<p>0 Hinweise</p><ul><li>eins</li></ul>") +
+                   addText("<p>ATV DIN 18299</p>", "<p>0 Hinweise</p><p/><ul><li>eins</li></ul>") +
                    addText("", "") + addText("", "<p>nur lang</p>"));
   file.replace(file.find("</GAEB>"), 7, addText("Schluss", "") + "</GAEB>");
   TDXFDataStack stack;
@@ -248,8 +248,8 @@ TEST(XMLReader, AdditionalTextsOutsideTheBillAreHeaderLines) {
   CollectGAEBXML(stack, file, header);
   EXPECT_EQ(stack.Count(), 0u);
   EXPECT_EQ(header, (std::vector<std::string>{"P-1", "Schule Nord", "Los 1", "Stadt", "Weg 1",
-                                              "Ulm", "Bauherr",
-                                              "ATV DIN 18299\r\n0 Hinweise\r\neins", "nur lang",
+                                              "Ulm", "Bauherr", "ATV DIN 18299",
+                                              "0 Hinweise", "", "eins", "nur lang",
                                               "Schluss"}));
 }
 
