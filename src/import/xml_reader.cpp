@@ -136,7 +136,7 @@ class Reader : public platform::XmlHandler {
 
   std::string namePrj_, lblPrj_, lblBoQ_, name_[4], street_, pcode_, city_;
   std::string addOutline_, addDetail_;
-  std::vector<std::string> addTexts_;  // additional texts outside the bill, in document order
+  std::vector<std::string> addLines_;  // of the additional texts outside the bill, in order
 };
 
 void Reader::FlushText() {
@@ -359,12 +359,11 @@ void Reader::EndElement(std::string_view, std::string_view) {
       categoryParts_.clear();
     }
   } else if (id == Id::AddText) {
-    std::string text = std::move(addOutline_);
-    if (!text.empty() && !addDetail_.empty()) text += "\r\n";
-    text += addDetail_;
-    addOutline_.clear();
-    addDetail_.clear();
-    if (!text.empty()) addTexts_.push_back(std::move(text));
+    // Header lines as the tagged form's are: one per line of each text, its empty lines kept.
+    for (std::string* text : {&addOutline_, &addDetail_}) {
+      for (std::string& line : support::SplitLines(*text)) addLines_.push_back(std::move(line));
+      text->clear();
+    }
   }
   path_.pop_back();
 }
@@ -526,10 +525,7 @@ std::vector<std::string> Reader::HeaderLines() const {
   for (const std::string* s : {&namePrj_, &lblPrj_, &lblBoQ_, &name_[0], &name_[1], &name_[2],
                                &name_[3], &street_, &place})
     if (!s->empty()) lines.push_back(*s);
-  // Additional texts are header lines as the tagged form's are: one per line of the text, its
-  // empty lines included.
-  for (const std::string& text : addTexts_)
-    for (std::string& line : support::SplitLines(text)) lines.push_back(std::move(line));
+  lines.insert(lines.end(), addLines_.begin(), addLines_.end());
   return lines;
 }
 
