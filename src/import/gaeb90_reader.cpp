@@ -133,6 +133,9 @@ void TGAEB90Reader::PositionRecord(std::string_view line) {
   }
   entry->Unit = Converted(Columns(line, 35, 38));
   entry->ShortText.clear();
+  // An alternative ("A" in column 12) or a contingency without total ("E" in column 13) is
+  // priced but not part of the bill's total: a line that keeps its figures but does not count.
+  if (Columns(line, 12, 12) == "A" || Columns(line, 13, 13) == "E") entry->TypLine = "-";
 }
 
 void TGAEB90Reader::PriceRecord(std::string_view line) {

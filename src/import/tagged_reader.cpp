@@ -268,6 +268,11 @@ size_t TTaggedReader::Position(size_t i) {
       i = GatherShortText(i, entry->ShortText);
     } else if (Has(i, "[KatZuord]")) {
       entry->ShortText = StripTags(Lines[i], true);
+    } else if (!InDesc && (Has(i, "[ZZLfdNr]") || Has(i, "[Bedarf]"))) {
+      // An alternative (a serial number other than its group's base, 0) or a contingency
+      // without total ("E") is priced but not part of the bill's total.
+      const std::string value = StripTags(Lines[i], true);
+      if (Has(i, "[ZZLfdNr]") ? IsAlternativeSerial(value) : value == "E") entry->TypLine = "-";
     }
     DescStep(entry->LongText, from, i);
     if (Has(i, "#end[Position]")) break;

@@ -73,4 +73,15 @@ void TrimInPlace(std::string& text, size_t from) {
   if (begin > from) text.erase(from, begin - from);
 }
 
+bool IsAlternativeSerial(std::string_view value) {
+  value = support::TrimView(value);
+  if (value.empty()) return false;
+  bool nonZero = false;
+  for (const char c : value) {
+    if (c < '0' || c > '9') return false;
+    nonZero = nonZero || c != '0';
+  }
+  return nonZero;
+}
+
 }  // namespace import

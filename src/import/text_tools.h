@@ -30,6 +30,10 @@ std::string_view Flattened(std::string_view text, std::string& scratch);
 void FlattenInPlace(std::string& text);
 
 
+// Whether an alternative's serial number within its group marks an alternative: a number other
+// than 0 (0 is the group's base position). A value that is no number marks nothing.
+bool IsAlternativeSerial(std::string_view value);
+
 // The columns from..to (1-based, inclusive) of a line; shorter or empty when the line is.
 inline std::string_view Columns(std::string_view line, size_t from, size_t to) {
   if (line.size() < from) return {};

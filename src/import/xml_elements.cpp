@@ -46,6 +46,7 @@ Id Classify(std::string_view n) {
       if (n == "LblPrj") return Id::LblPrj;
       if (n == "LblBoQ") return Id::LblBoQ;
       if (n == "Length") return Id::Length;
+      if (n == "Provis") return Id::Provis;
       return Id::Other;
     case 7:
       if (n == "PrjInfo") return Id::PrjInfo;
@@ -64,6 +65,7 @@ Id Classify(std::string_view n) {
       if (n == "Itemlist") return Id::Itemlist;
       if (n == "RNoIndex") return Id::RNoIndex;
       if (n == "SubDescr") return Id::SubDescr;
+      if (n == "ALNSerNo") return Id::ALNSerNo;
       return Id::Other;
     case 9: return n == "DetailTxt" ? Id::DetailTxt : Id::Other;
     case 10: return n == "MarkupItem" ? Id::MarkupItem : Id::Other;

@@ -11,7 +11,8 @@ enum class Id : uint8_t {
   Street, PCode, City, BoQ, BoQInfo, LblBoQ, BoQBkdn, Type, Length, BoQBody, BoQCtgy, Itemlist,
   Item, Qty, UP, QU, RNoPart, RNoIndex, LblTx, Description, CompleteText, DetailTxt, OutlineText,
   OutlTxt, TextOutlTxt, Text, TextComplement, P, Br, Table, Tr, THead, TBody, TFoot, Image,
-  Ul, Ol, Li, SubDescr, PerfLbl, MarkupItem, AddText, OutlineAddText, DetailAddText
+  Ul, Ol, Li, SubDescr, PerfLbl, MarkupItem, AddText, OutlineAddText, DetailAddText, ALNSerNo,
+  Provis
 };
 
 // Other for every name not listed.

@@ -7,6 +7,7 @@
 
 #include "document/ansi_tables.h"
 #include "import/ordinal_number.h"
+#include "import/text_tools.h"
 #include "import/xml_elements.h"
 #include "import/xml_text.h"
 #include "platform/locale.h"
@@ -290,6 +291,8 @@ Reader::Start Reader::InBill(Id id) {
     case Id::Qty:
     case Id::UP:
     case Id::QU:
+    case Id::ALNSerNo:
+    case Id::Provis:
       if (parent == Id::Item && ofOwner) return {Capture::Simple};
       break;
     case Id::RNoPart:
@@ -408,6 +411,14 @@ void Reader::EndSimple(Id id, std::string value) {
       (id == Id::Qty ? owner.entry->Quantity : owner.entry->Price) = std::move(value);
       break;
     case Id::QU: owner.entry->Unit = std::move(value); break;
+    // An alternative (a serial number other than its group's base, 0) or a contingency without
+    // total is priced but not part of the bill's total.
+    case Id::ALNSerNo:
+      if (IsAlternativeSerial(value)) owner.entry->TypLine = "-";
+      break;
+    case Id::Provis:
+      if (value == "WithoutTotal") owner.entry->TypLine = "-";
+      break;
     case Id::RNoPart:
       owner.part = std::move(value);
       if (owner.kind == Owner::Category) {
@@ -536,8 +547,8 @@ bool IsGAEBXMLNamespace(std::string_view ns) {
   if (ns.substr(0, base.size()) != base) return false;
   const std::string_view rest = ns.substr(base.size());
   if (rest == "200407") return true;
-  // DA8n/3.2 or DA8n/3.3
-  return rest.size() == 8 && rest.substr(0, 3) == "DA8" && rest[3] >= '1' && rest[3] <= '6' &&
+  // DA8n/3.2 or DA8n/3.3, every phase: whether a file holds a bill is its content's to say
+  return rest.size() == 8 && rest.substr(0, 3) == "DA8" && rest[3] >= '0' && rest[3] <= '9' &&
          (rest.substr(4) == "/3.2" || rest.substr(4) == "/3.3");
 }
 

@@ -159,6 +159,15 @@ std::vector<Case> Cases() {
        {{"", "01      ", "1       ,   ", "", "a b", "a b c", "19,00", ""},
         {"-", "", "", "", "T", "d", "", ""}},
        {}},
+      // An alternative keeps every field; only its line does not count toward the total.
+      {"alternative_keeps_its_fields",
+       {Rec("00", {{3, "short"}}),
+        Rec("21", {{3, "01020010"}, {12, "AN"}, {24, "00000012"}, {32, "500"}, {35, "m2"}}),
+        Rec("22", {{3, "01020010"}, {12, price}, {25, second}}), Rec("25", {{3, " Kurz "}}),
+        Rec("26", {{3, "Lang eins"}})},
+       {{"-", "01.02.0010", "00000012,500", "m2", "Kurz", "Lang eins", "19,00",
+         "000000012,345"}},
+       {}},
       {"columns_past_73_are_not_read",
        {Position("01", "1", "", ""),
         Rec("26", {{3, std::string(70, 'x')}, {73, "yZZZZ"}})},
@@ -186,6 +195,23 @@ TEST_P(GAEB90Reader, CollectsEntriesAndHeader) {
 
 INSTANTIATE_TEST_SUITE_P(Records, GAEB90Reader, testing::ValuesIn(Cases()),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// Column 12 says base, alternative or normal; column 13 normal, contingency with total or
+// contingency without total. Only an alternative and a contingency without total stay outside.
+TEST(GAEB90Reader, PositionKindsThatDoNotCount) {
+  const struct {
+    const char* columns12to13;
+    const char* typLine;
+  } cases[] = {{"NN", ""}, {"GN", ""}, {"AN", "-"}, {"NM", ""}, {"NE", "-"},
+               {"AE", "-"}, {"GM", ""}, {"  ", ""}, {"aN", ""}, {"Ne", ""}};
+  for (const auto& c : cases) {
+    TDXFDataStack stack;
+    std::vector<std::string> header;
+    CollectGAEB90(stack, Rec("21", {{3, "01"}, {12, c.columns12to13}, {24, "1"}}), header);
+    ASSERT_EQ(stack.Count(), 1u);
+    EXPECT_EQ(stack[0].TypLine, c.typLine) << "columns 12-13 '" << c.columns12to13 << "'";
+  }
+}
 
 TEST(GAEB90Reader, LineEndsOfEveryKind) {
   TDXFDataStack stack;

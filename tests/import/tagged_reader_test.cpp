@@ -119,6 +119,55 @@ TEST_F(TaggedReader, KeysAmongManyBrackets) {
   EXPECT_EQ(r.entries[1].Position, "03.04");
 }
 
+// An alternative (a serial number other than its group's base 0) and a contingency without
+// total ("E") are lines outside the total; a mark inside the description is text, not a mark.
+TEST_F(TaggedReader, PositionKindsThatDoNotCount) {
+  const struct {
+    std::vector<std::string> marks;
+    const char* typLine;
+  } cases[] = {
+      {{}, ""},
+      {{"  [ZZGruppeNr]1[end]", "  [ZZLfdNr]0[end]"}, ""},
+      {{"  [ZZGruppeNr]1[end]", "  [ZZLfdNr]1[end]"}, "-"},
+      {{"  [zzlfdnr] 02 [end]"}, "-"},
+      {{"  [ZZLfdNr]00"}, ""},
+      {{"  [ZZLfdNr]x"}, ""},
+      {{"  [Bedarf]E[end]"}, "-"},
+      {{"  [BEDARF] E"}, "-"},
+      {{"  [Bedarf]M[end]"}, ""},
+      {{"  [Bedarf]N[end]"}, ""},
+      {{"  #begin[Beschreibung]", "  [Bedarf]E[end]", "  [ZZLfdNr]1", "  #end[Beschreibung]"},
+       ""},
+  };
+  const std::vector<std::string> head = {"#begin[GAEB]", " #begin[Position]", "  [OZ]0102[end]",
+                                         "  [Menge]12,5[end]", "  [ME]m2[end]",
+                                         "  [EP]45,10[end]", "  [Kurztext]Kurz[end]"};
+  const std::vector<std::string> tail = {"  #begin[Beschreibung]", "  Lang", "  #end[Beschreibung]",
+                                         " #end[Position]"};
+  const TDataLineStack plain = Read([&] {
+                                 std::vector<std::string> lines = head;
+                                 lines.insert(lines.end(), tail.begin(), tail.end());
+                                 return lines;
+                               }()).entries.at(0);
+  for (const auto& c : cases) {
+    std::vector<std::string> lines = head;
+    lines.insert(lines.end(), c.marks.begin(), c.marks.end());
+    lines.insert(lines.end(), tail.begin(), tail.end());
+    const Result r = Read(lines);
+    ASSERT_EQ(r.entries.size(), 1u);
+    const TDataLineStack& e = r.entries[0];
+    SCOPED_TRACE(Joined(c.marks));
+    EXPECT_EQ(e.TypLine, c.typLine);
+    // Everything but the line's type is what the position without the mark gives.
+    EXPECT_EQ(Joined({e.Position, e.Quantity, e.Unit, e.ShortText, e.Number, e.TaxRate, e.Price}),
+              Joined({plain.Position, plain.Quantity, plain.Unit, plain.ShortText, plain.Number,
+                      plain.TaxRate, plain.Price}));
+    if (c.marks.size() < 4) {
+      EXPECT_EQ(e.LongText, plain.LongText);
+    }
+  }
+}
+
 TEST_F(TaggedReader, OrderPositions) {
   const Result r = Read({"#begin[GAEB]", " #begin[BESTPOSITION]", "  [OZ] 0102 ",
                          "  [POSKENNZ]A", "  [ARTNR]4711", "  [ARTMENGE]3", "  [ST]Stk",

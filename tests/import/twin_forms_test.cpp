@@ -57,7 +57,7 @@ TEST(TwinForms, ThreeReadersAgree) {
   CollectTaggedGAEB(tagged.stack, testing_support::FixtureBytes("twin.p83"), tagged.header);
   CollectGAEBXML(xml.stack, testing_support::FixtureBytes("twin.x83"), xml.header);
 
-  ASSERT_EQ(fixed.stack.Count(), 7u);
+  ASSERT_EQ(fixed.stack.Count(), 9u);
   for (const Bill* other : {&tagged, &xml}) {
     ASSERT_EQ(other->stack.Count(), fixed.stack.Count());
     for (size_t i = 0; i < fixed.stack.Count(); ++i) {
@@ -76,8 +76,18 @@ TEST(TwinForms, ThreeReadersAgree) {
     ASSERT_FALSE(other->header.empty());
     EXPECT_EQ(support::Trim(other->header.front()), support::Trim(fixed.header.front()));
   }
+  // The alternative (01.02.0030) and the contingency without total (02.01.0020) are priced
+  // lines outside the total in every form; the base position beside the alternative counts.
+  for (const Bill* bill : {&fixed, &tagged, &xml}) {
+    std::vector<std::vector<long long>> outside;
+    for (size_t i = 0; i < bill->stack.Count(); ++i) {
+      const TDataLineStack& entry = bill->stack[i];
+      if (entry.TypLine == "-" && !entry.Price.empty()) outside.push_back(Pieces(entry.Position));
+    }
+    EXPECT_EQ(outside, (std::vector<std::vector<long long>>{{1, 2, 30}, {2, 1, 20}}));
+  }
   // The texts arrive whole, umlauts included, in every form.
-  EXPECT_EQ(xml.stack[6].ShortText, "T\xFCr\xF6" "ffnung herstellen");
+  EXPECT_EQ(xml.stack[7].ShortText, "T\xFCr\xF6" "ffnung herstellen");
   EXPECT_EQ(Collapsed(tagged.stack[2].LongText), "Oberboden im Baufeld abtragen, seitlich lagern.");
 }
 

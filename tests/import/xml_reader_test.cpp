@@ -253,6 +253,51 @@ TEST(XMLReader, AdditionalTextsOutsideTheBillAreHeaderLines) {
                                               "Schluss"}));
 }
 
+// An alternative (a serial number other than its group's base 0) and a contingency without
+// total are lines outside the total; everything else of the item stays what it was.
+TEST(XMLReader, ItemKindsThatDoNotCount) {
+  const struct {
+    const char* marks;
+    const char* typLine;
+  } cases[] = {
+      {"", ""},
+      {"<ALNGroupNo>1</ALNGroupNo><ALNSerNo>0</ALNSerNo>", ""},
+      {"<ALNGroupNo>1</ALNGroupNo><ALNSerNo>1</ALNSerNo>", "-"},
+      {"<ALNSerNo> 12 </ALNSerNo>", "-"},
+      {"<ALNSerNo>00</ALNSerNo>", ""},
+      {"<Provis>WithoutTotal</Provis>", "-"},
+      {"<Provis>WithTotal</Provis>", ""},
+      {"<Provis>WithTotal</Provis><ALNGroupNo>2</ALNGroupNo><ALNSerNo>3</ALNSerNo>", "-"},
+      // Marks of another element (a sub-description) or another namespace are not the item's.
+      {"<SubDescr><Provis>WithoutTotal</Provis></SubDescr>", ""},
+      {"<x:ALNSerNo xmlns:x=\"urn:other\">1</x:ALNSerNo>", ""},
+  };
+  auto read = [](const std::string& marks) {
+    TDXFDataStack stack;
+    stack.TaxRate = 19;
+    std::vector<std::string> header;
+    CollectGAEBXML(stack,
+                   Doc("Item:4", Item("RNoPart=\"10\"", marks +
+                                                          "<Qty>12.500</Qty><QU>m2</QU>"
+                                                          "<UP>45.10</UP>" +
+                                                          Texts("Kurz", "<Text><p>Lang</p></Text>"))),
+                   header);
+    EXPECT_EQ(stack.Count(), 1u);
+    return stack[0];
+  };
+  const TDataLineStack plain = read("");
+  for (const auto& c : cases) {
+    const TDataLineStack e = read(c.marks);
+    SCOPED_TRACE(c.marks);
+    EXPECT_EQ(e.TypLine, c.typLine);
+    for (auto field : {&TDataLineStack::Position, &TDataLineStack::Quantity, &TDataLineStack::Unit,
+                       &TDataLineStack::ShortText, &TDataLineStack::Number,
+                       &TDataLineStack::LongText, &TDataLineStack::TaxRate,
+                       &TDataLineStack::Price})
+      EXPECT_EQ(e.*field, plain.*field);
+  }
+}
+
 std::string Utf16(const std::string& ascii, bool bigEndian) {
   std::string out = bigEndian ? "\xFE\xFF" : "\xFF\xFE";
   for (char c : ascii) {
@@ -352,6 +397,29 @@ TEST(XMLReader, RefusesMalformedHostileAndForeignFiles) {
     EXPECT_GE(std::atoi(rest.c_str()), 1) << c.name << ": " << got;
     EXPECT_EQ(rest.substr(rest.find_first_not_of("0123456789")), ").") << c.name << ": " << got;
   }
+}
+
+// Every phase's namespace is read; whether a file holds a bill is its content's to say.
+TEST(XMLReader, EveryPhaseWithABill) {
+  const std::string body = Item("RNoPart=\"1\"", "<Qty>2</Qty>");
+  for (const char* ns : {"http://www.gaeb.de/GAEB_DA_XML/DA80/3.2",
+                         "http://www.gaeb.de/GAEB_DA_XML/DA86/3.3",
+                         "http://www.gaeb.de/GAEB_DA_XML/DA87/3.3",
+                         "http://www.gaeb.de/GAEB_DA_XML/200407"}) {
+    TDXFDataStack stack;
+    std::vector<std::string> header;
+    CollectGAEBXML(stack, Doc("Item:4", body, ns), header);
+    ASSERT_EQ(stack.Count(), 1u) << ns;
+    EXPECT_EQ(stack[0].Quantity, "2") << ns;
+  }
+  // An invoice holds its bill in Invoice, not in an award.
+  std::string invoice = Doc("Item:4", body, "http://www.gaeb.de/GAEB_DA_XML/DA89/3.3");
+  invoice.replace(invoice.find("<Award>"), 7, "<Invoice>");
+  invoice.replace(invoice.find("</Award>"), 8, "</Invoice>");
+  for (const std::string ns : {"DA8A/3.3", "DA80/3.1", "DA90/3.3", "DA8/3.3", "DA800/3.3"}) {
+    EXPECT_FALSE(IsGAEBXMLNamespace("http://www.gaeb.de/GAEB_DA_XML/" + ns)) << ns;
+  }
+  EXPECT_EQ(Message(invoice), "Format nicht unterst\xFCtzt.");
 }
 
 }  // namespace
