@@ -28,7 +28,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   for (size_t i = 0; i < stack.Count(); ++i) {
     const import::TDataLineStack& e = stack[i];
     if (e.TypLine != "" && e.TypLine != "-") std::abort();
-    if ((e.TypLine == "") != (e.TaxRate == "19,00" || e.TaxRate == "19.00")) std::abort();
+    // Every position carries the rate, also one that does not count toward the total.
+    if (e.TypLine == "" && e.TaxRate != "19,00" && e.TaxRate != "19.00") std::abort();
+    if (e.TypLine == "-" && !e.TaxRate.empty() && e.TaxRate != "19,00" && e.TaxRate != "19.00")
+      std::abort();
   }
   // A header line holds no line end; only the additional texts give empty ones, never last.
   for (const std::string& line : header)
