@@ -40,7 +40,8 @@ void TGAEBParser::Parse(const std::string& FileName, std::vector<std::string>& /
   try {
     std::string text = support::LoadFileBytes(FileName);
     FormatKind = TDXFDataStack::DetectFormatOfText(text, AcceptXML);
-    if (FormatKind == kFormatXML) throw std::runtime_error("Format nicht unterst\xFCtzt.");
+    if (FormatKind == kFormatXML || FormatKind == kFormatNotGAEB)
+      throw std::runtime_error("Format nicht unterst\xFCtzt.");
     if (FormatKind == kFormatGAEB90)
       CollectGAEB90(*stack, text, headerLines);
     else if (FormatKind == kFormatTagged)

@@ -131,6 +131,17 @@ TEST(Importer, XmlIsRefusedButTheBareDocumentIsSent) {
   EXPECT_EQ(run.received.outdata, kBareDocument);
 }
 
+// A PDF, a letter, an empty file: refused as XML is, the bare document still sent.
+TEST(Importer, FilesOfNoFormAreRefused) {
+  for (const char* name : {"not_gaeb.pdf", "not_gaeb.txt", "empty.d83"}) {
+    SCOPED_TRACE(name);
+    ImportRun run = Import({"2", "x", "x", Fixture(name)}, 3);
+    EXPECT_EQ(run.importer.err, "GAEB Importer: Format nicht unterst\xFCtzt.\n");
+    EXPECT_EQ(run.received.commands, kFullRun);
+    EXPECT_EQ(run.received.outdata, kBareDocument);
+  }
+}
+
 // Sets an environment variable for the programs the test starts, while it lives.
 class ScopedEnv {
  public:
@@ -178,7 +189,7 @@ TEST(Importer, XmlIsReadWhereTheAdministratorSwitchedItOn) {
 
 TEST(Importer, FilesOfBothFormsArriveAsParts) {
   for (const char* name : {"sample.d83", "no_mask.d83", "short_mask.d83", "blank_mask.d83",
-                           "empty.d83", "sample.p83"}) {
+                           "sample.p83"}) {
     SCOPED_TRACE(name);
     ImportRun run = Import({"2", "x", "x", Fixture(name)}, 3);
     EXPECT_EQ(run.importer.err, "");
