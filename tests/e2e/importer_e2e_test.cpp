@@ -142,6 +142,21 @@ TEST(Importer, FilesOfNoFormAreRefused) {
   }
 }
 
+// The real program leaves its line in the support log beside the location file; gaeb2json none.
+TEST(Importer, EachRunLeavesALineForSupport) {
+  const std::string log = support::TempSubFolder("") + "gaeb-importer.log";
+  const std::string file = Fixture("not_gaeb.txt");
+  Import({"2", "x", "x", file}, 3);
+  const std::string after = ReadBytes(log);
+  const size_t last = after.rfind('\n', after.size() - 2) + 1;
+  const std::string line = after.substr(last);
+  EXPECT_NE(line.find("\tstate=2\tfile=" + file + "\tform=not GAEB\tparts=0\t"), std::string::npos)
+      << line;
+  EXPECT_NE(line.find("\tmessage=Format nicht unterst\xFCtzt.\t"), std::string::npos) << line;
+  platform::RunProcess(ProgramPath(GAEB2JSON), {Fixture("sample.d83")});
+  EXPECT_EQ(ReadBytes(log), after);
+}
+
 // Sets an environment variable for the programs the test starts, while it lives.
 class ScopedEnv {
  public:
