@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <string>
 #include <vector>
@@ -168,11 +169,12 @@ TEST(RunLog, AtItsLimitTheLogStartsAnew) {
   system.Run("2", file);
   EXPECT_FALSE(system.files.Has(system.LogPath()));
   const std::string moved = system.files.Contents(old);
-  EXPECT_EQ(moved.substr(0, kRunLogLimit - 99), std::string(kRunLogLimit - 100, 'x') + "\n");
-  EXPECT_EQ(Fields(moved.substr(kRunLogLimit - 99))["form"], "GAEB 90");
+  const std::string full = std::string(kRunLogLimit - 100, 'x') + "\n";
+  EXPECT_TRUE(moved.compare(0, full.size(), full) == 0) << moved.substr(0, 20);
+  EXPECT_EQ(Fields(moved.substr(std::min(full.size(), moved.size())))["form"], "GAEB 90");
   system.Run("2", file);
   EXPECT_EQ(Fields(system.Log())["form"], "GAEB 90");
-  EXPECT_EQ(system.files.Contents(old), moved);
+  EXPECT_TRUE(system.files.Contents(old) == moved);  // the old one stays as it was
 }
 
 // The line holds each value on one line and in its field, whatever the message or the name.

@@ -7,6 +7,7 @@
 #include <climits>
 #include <cstdio>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 #include "platform/xml_events.h"
@@ -381,7 +382,9 @@ class Session {
   // Wine's reader answers a cut-off document with the same node again and again (empty text,
   // blanks), reading nothing more: a node like the one before it, at the same place, with no
   // byte read since, means the reader stands still. Every node takes at least a character, so
-  // more nodes than characters mean the same, whatever nodes it repeats.
+  // more nodes than characters mean the same, whatever nodes it repeats. Or, at the end of the
+  // input, it closes the open elements itself, each end placed at its start tag: an end tag
+  // before the tag read last was never in the file.
   bool Stalled(XmlNodeType type) {
     Node node{type, 0, 0, 0, stream_.Consumed()};
     reader_->GetLineNumber(&node.line);
@@ -390,6 +393,12 @@ class Session {
     if (FAILED(reader_->GetValue(&value, &node.length))) node.length = 0;
     repeats_ = node == last_ ? repeats_ + 1 : 0;
     last_ = node;
+    if (type == XmlNodeType_Element || type == XmlNodeType_EndElement) {
+      const std::pair<UINT, UINT> tag{node.line, node.column};
+      const bool back = type == XmlNodeType_EndElement && stream_.Exhausted() && tag < tag_;
+      tag_ = tag;
+      if (back) return true;
+    }
     return repeats_ >= kRepeats || ++nodes_ > stream_.Size() + 1;
   }
 
@@ -523,6 +532,7 @@ class Session {
   bool rooted_ = false;
   Node last_{XmlNodeType_None, 0, 0, 0, 0};
   int repeats_ = 0;
+  std::pair<UINT, UINT> tag_{0, 0};  // line and column of the last start or end tag
   size_t nodes_ = 0;
   std::string ns_, local_, text_;
   std::vector<std::string> strings_;  // namespace, local name and value of each attribute
