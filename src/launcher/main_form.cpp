@@ -120,7 +120,7 @@ void TMain::WindowMessage(uint32_t message) {
     Record.messages.push_back(e.what());
     ShowException(e);
   }
-  AppendRunLog(RunLogLine(Record, platform::WallClockMilliseconds() - Record.startedMs));
+  AppendRunLog(Record, platform::WallClockMilliseconds() - Record.startedMs);
 }
 
 void TMain::StartImport() {

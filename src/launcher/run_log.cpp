@@ -76,8 +76,9 @@ std::string RunLogLine(const RunRecord& r, int64_t durationMs) {
   return line;
 }
 
-void AppendRunLog(const std::string& line) noexcept {
+void AppendRunLog(const RunRecord& record, int64_t durationMs) noexcept {
   try {
+    const std::string line = RunLogLine(record, durationMs);
     const std::string path = support::TempSubFolder("") + kRunLogName;
     uint64_t size = 0;
     if (platform::AppendToFile(path, line, &size) != platform::kErrorSuccess) return;

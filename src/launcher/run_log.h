@@ -35,8 +35,8 @@ struct RunRecord {
 // The record as one line of text (ANSI bytes), with its line end.
 std::string RunLogLine(const RunRecord& record, int64_t durationMs);
 
-// Appends the line to the log in the temp folder, starting a new log when it has grown to the
-// limit. Never fails and never raises.
-void AppendRunLog(const std::string& line) noexcept;
+// Appends the record's line to the log in the temp folder, starting a new log when it has grown
+// to the limit. Never fails and never raises.
+void AppendRunLog(const RunRecord& record, int64_t durationMs) noexcept;
 
 }  // namespace launcher
