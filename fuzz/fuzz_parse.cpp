@@ -5,8 +5,10 @@
 #include <cstdint>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "document/json_import.h"
+#include "import/data_line_stack.h"
 #include "testing/fake_host.h"
 #include "testing/host_settings.h"
 #include "testing/import_run.h"
@@ -27,7 +29,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   testing_support::FakeHost host;
   host.settings = testing_support::HostSettings();
   const testing_support::ImportOutcome r = testing_support::RunImport(file, host);
-  if (r.formatKind != (FUZZ_TAGGED ? 1 : 0)) std::abort();
+  // Without a single GAEB 90 record a file is refused as no GAEB file, with its message.
+  const bool refused = !FUZZ_TAGGED && r.formatKind == import::kFormatNotGAEB;
+  if (r.formatKind != (FUZZ_TAGGED ? 1 : 0) && !refused) std::abort();
+  if (refused && r.messages != std::vector<std::string>{"Format nicht unterst\xFCtzt."}) std::abort();
   for (const auto& m : r.messages) {
     if (m.empty()) std::abort();  // a failure without its text
   }

@@ -13,6 +13,32 @@ const char kServiceLocationFile[] = "ZVX-EXCHANGELOCALSERVICE.TXT";
 
 namespace {
 
+std::vector<TServiceCall>* recordedCalls = nullptr;
+
+// Notes one call for the record, however it ends; the record must never fail a call.
+class CallNote {
+ public:
+  explicit CallNote(const std::string& command) { call_.Command = command; }
+  ~CallNote() {
+    if (recordedCalls == nullptr) return;
+    try {
+      recordedCalls->push_back(std::move(call_));
+    } catch (...) {
+    }
+  }
+  CallNote(const CallNote&) = delete;
+  CallNote& operator=(const CallNote&) = delete;
+  void Attempt(const std::string& serverName, bool answered, uint32_t error) {
+    call_.ServerName = serverName;
+    ++call_.Attempts;
+    call_.Answered = answered;
+    if (!answered) call_.ErrorCode = error;
+  }
+
+ private:
+  TServiceCall call_;
+};
+
 MessageRef BuildRequest(const std::string& command, int32_t index, const std::string& data,
                         bool sync) {
   MessageRef request = NewMessage();
@@ -30,7 +56,7 @@ std::string AnswerData(const MessageRef& answer) {
 
 // One attempt of a write call: true when the service answered; reply filled when asked for.
 bool WriteAttempt(const std::string& data, int32_t index, bool raiseOnError,
-                  const std::string& command, bool sync, std::string* reply) {
+                  const std::string& command, bool sync, std::string* reply, CallNote& note) {
   auto client = std::make_unique<TIPCClient>();
   std::string serverName;
   ReadExchangeServiceName(serverName);
@@ -38,6 +64,7 @@ bool WriteAttempt(const std::string& data, int32_t index, bool raiseOnError,
   MessageRef request = BuildRequest(command, index, data, sync);
   MessageRef answer;
   client->Exchange(request, kServiceTimeoutMs, answer);
+  note.Attempt(serverName, client->Answered, client->ErrorCode);
   if (raiseOnError && !client->Answered) {
     throw TIPCClientException(std::string(sync ? "WriteIPCValueSync" : "WriteIPCValueASync") +
                               ": Der Server " + client->ServerName + " antwortet nicht");
@@ -51,6 +78,8 @@ bool WriteAttempt(const std::string& data, int32_t index, bool raiseOnError,
 }
 
 }  // namespace
+
+void RecordServiceCalls(std::vector<TServiceCall>* calls) { recordedCalls = calls; }
 
 void ReadExchangeServiceName(std::string& name) {
   std::string path = support::TempSubFolder("") + kServiceLocationFile;
@@ -75,6 +104,7 @@ void RequestIPCValue(const std::string& command, const std::string& serverName, 
   result.ErrorDesc = client->ErrorDesc;
   result.ComputerName = client->ComputerName;
   result.ServerName = client->ServerName;
+  result.ErrorCode = client->ErrorCode;
 }
 
 void ReadIPCValueSync(const std::string& command, bool raiseOnError, const std::string& data,
@@ -82,9 +112,11 @@ void ReadIPCValueSync(const std::string& command, bool raiseOnError, const std::
   value.clear();
   std::string serverName;
   ReadExchangeServiceName(serverName);
+  CallNote note(command);
   for (int attempt = 1; attempt <= kAttempts; ++attempt) {
     TIPCResult result;
     RequestIPCValue(command, serverName, result, data, value);
+    note.Attempt(serverName, result.Answered, result.ErrorCode);
     if (raiseOnError && !result.Answered) {
       throw TIPCClientException("Named Pipe Error [ReadIPCValueSync]\r\nErrorDesc: " +
                                 result.ErrorDesc + "\r\nComputerName: " + result.ComputerName +
@@ -99,16 +131,18 @@ void WriteIPCValueSync(const std::string& data, int32_t index, bool raiseOnError
                        const std::string& command, std::string& reply) {
   reply.clear();
   if (data.empty()) return;
+  CallNote note(command);
   for (int attempt = 1; attempt <= kAttempts; ++attempt) {
-    if (WriteAttempt(data, index, raiseOnError, command, true, &reply)) return;
+    if (WriteAttempt(data, index, raiseOnError, command, true, &reply, note)) return;
   }
 }
 
 bool WriteIPCValueASync(const std::string& data, int32_t index, bool raiseOnError,
                         const std::string& command) {
   if (data.empty()) return false;
+  CallNote note(command);
   for (int attempt = 1; attempt <= kAttempts; ++attempt) {
-    if (WriteAttempt(data, index, raiseOnError, command, false, nullptr)) return true;
+    if (WriteAttempt(data, index, raiseOnError, command, false, nullptr, note)) return true;
   }
   return false;
 }

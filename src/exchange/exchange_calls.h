@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 namespace exchange {
 
@@ -24,7 +25,20 @@ struct TIPCResult {
   std::string ComputerName;
   std::string ServerName;
   bool Answered = false;
+  uint32_t ErrorCode = 0;  // the Windows error of the failed step
 };
+
+// What became of one service call, for the support log of a run.
+struct TServiceCall {
+  std::string Command;     // the setting's name, or the write's command
+  std::string ServerName;  // the pipe name from the service-location file; empty when none
+  int Attempts = 0;
+  bool Answered = false;
+  uint32_t ErrorCode = 0;  // of the last attempt that failed
+};
+
+// While `calls` is set, every service call appends what became of it; nullptr ends that.
+void RecordServiceCalls(std::vector<TServiceCall>* calls);
 
 class TIPCClientException : public std::runtime_error {
  public:

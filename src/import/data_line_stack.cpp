@@ -1,5 +1,6 @@
 #include "import/data_line_stack.h"
 
+#include "import/gaeb90_reader.h"
 #include "import/text_tools.h"
 
 namespace import {
@@ -29,7 +30,15 @@ uint8_t TDXFDataStack::DetectFormatOfText(std::string_view text, bool AcceptXML)
   if (AcceptXML && (text.substr(0, 12) == "\xFF\xFE<\0?\0x\0m\0l\0"sv ||
                     text.substr(0, 12) == "\xFE\xFF\0<\0?\0x\0m\0l"sv))
     return kFormatGAEBXML;
-  return kFormatGAEB90;
+  // A PDF, a letter or an empty file would otherwise pass for a bill without entries.
+  // A bill's first line is a record as a rule, so this seldom reads further.
+  for (size_t start = 0; start < text.size();) {
+    size_t end = text.find_first_of("\r\n", start);
+    if (end == std::string_view::npos) end = text.size();
+    if (IsGAEB90Record(text.substr(start, end - start))) return kFormatGAEB90;
+    start = end + 1;  // the LF of a CR LF starts an empty line, which is no record
+  }
+  return kFormatNotGAEB;
 }
 
 }  // namespace import

@@ -23,8 +23,15 @@ struct TDataLineStack {
   std::string Price;
 };
 
-// Format kinds found by DetectFormatOfText: XML is refused unless the host asks for its reader.
-enum : uint8_t { kFormatGAEB90 = 0, kFormatTagged = 1, kFormatXML = 2, kFormatGAEBXML = 3 };
+// Format kinds found by DetectFormatOfText: XML is refused unless the host asks for its reader;
+// a file that is none of the forms is refused as well.
+enum : uint8_t {
+  kFormatGAEB90 = 0,
+  kFormatTagged = 1,
+  kFormatXML = 2,
+  kFormatGAEBXML = 3,
+  kFormatNotGAEB = 4
+};
 
 class TDXFDataStack {
  public:
@@ -40,8 +47,9 @@ class TDXFDataStack {
   TDataLineStack& operator[](size_t index) { return *Entries[index]; }
   const TDataLineStack& operator[](size_t index) const { return *Entries[index]; }
 
-  // The form of the file's bytes, from its first line (and a UTF-16 XML start); the caller
-  // loads the file once for this and for the reader.
+  // The form of the file's bytes, from its first line (and a UTF-16 XML start); a file that
+  // announces no form is GAEB 90 when one of its lines is a GAEB 90 record. The caller loads
+  // the file once for this and for the reader.
   static uint8_t DetectFormatOfText(std::string_view text, bool AcceptXML = false);
 
   double TaxRate = 0;

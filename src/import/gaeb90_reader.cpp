@@ -229,6 +229,20 @@ void TGAEB90Reader::Finish(std::vector<std::string>& headerLines) {
 
 }  // namespace
 
+bool IsGAEB90Record(std::string_view line) {
+  // The types TGAEB90Reader::Line reads; keep the two together.
+  if (line.size() < 2) return false;
+  const char a = line[0], b = line[1];
+  switch (a) {
+    case '0': return b >= '0' && b <= '4';
+    case 'T': return b == '1' || b == '9';
+    case '1': return b >= '0' && b <= '2';
+    case '2': return b == '0' || b == '1' || b == '2' || b == '3' || b == '5' || b == '6';
+    case '3': return b == '1' || b == '3';
+    default: return false;
+  }
+}
+
 void CollectGAEB90(TDXFDataStack& Stack, std::string_view text,
                    std::vector<std::string>& HeaderLines) {
   TGAEB90Reader reader(Stack);

@@ -15,4 +15,8 @@ namespace import {
 void CollectGAEB90(TDXFDataStack& Stack, std::string_view text,
                    std::vector<std::string>& HeaderLines);
 
+// Whether the line begins with a record type the reader acts on; a file without one is no
+// GAEB 90 file.
+bool IsGAEB90Record(std::string_view line);
+
 }  // namespace import

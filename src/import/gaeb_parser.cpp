@@ -23,6 +23,7 @@ void TGAEBParser::Parse(const std::string& FileName, std::vector<std::string>& /
   using document::kSectionOrder;
   using document::TJSON;
   namespace Key = document::UJSONConst;
+  Parsed = true;
   GetImport().SetDescription(Kind);
   auto stack = std::make_unique<TDXFDataStack>();
   std::vector<std::string> headerLines;
@@ -40,7 +41,9 @@ void TGAEBParser::Parse(const std::string& FileName, std::vector<std::string>& /
   try {
     std::string text = support::LoadFileBytes(FileName);
     FormatKind = TDXFDataStack::DetectFormatOfText(text, AcceptXML);
-    if (FormatKind == kFormatXML) throw std::runtime_error("Format nicht unterst\xFCtzt.");
+    Detected = true;
+    if (FormatKind == kFormatXML || FormatKind == kFormatNotGAEB)
+      throw std::runtime_error("Format nicht unterst\xFCtzt.");
     if (FormatKind == kFormatGAEB90)
       CollectGAEB90(*stack, text, headerLines);
     else if (FormatKind == kFormatTagged)
@@ -49,6 +52,7 @@ void TGAEBParser::Parse(const std::string& FileName, std::vector<std::string>& /
       CollectGAEBXML(*stack, text, headerLines);
     std::string().swap(text);  // the file's bytes go before the document grows
     EmitDataLines(*stack);
+    PartCount = stack->Count();
     std::string header;
     for (const std::string& line : headerLines) {
       header += line;

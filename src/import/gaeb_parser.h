@@ -1,6 +1,7 @@
 // The importer for GAEB tender files in both supported forms.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -20,6 +21,11 @@ class TGAEBParser : public TCustomTextParser {
   uint8_t FormatKind = 0;
   // GAEB DA XML is read only where the host asks for it; otherwise refused as unsupported.
   bool AcceptXML = false;
+  // What the last run came to, for the support log: whether the file was there to be read,
+  // whether its form was found (then FormatKind holds it), and the parts the document got.
+  bool Parsed = false;
+  bool Detected = false;
+  size_t PartCount = 0;
 };
 
 }  // namespace import

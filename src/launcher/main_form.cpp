@@ -4,7 +4,10 @@
 #include <memory>
 #include <utility>
 
+#include "exchange/exchange_calls.h"
+#include "import/data_line_stack.h"
 #include "import/gaeb_parser.h"
+#include "platform/clock.h"
 #include "platform/process.h"
 #include "platform/ui.h"
 #include "support/support.h"
@@ -16,6 +19,47 @@ namespace {
 void ShowException(const std::exception& e) {
   platform::ShowMessageBox(e.what(), import::kApplicationTitle);
 }
+
+// The importer as the host runs it, telling the run's record what it shows and sends.
+class LoggedParser final : public import::TGAEBParser {
+ public:
+  explicit LoggedParser(RunRecord& record) : Record(record) {}
+
+ protected:
+  void ShowMessage(const std::string& Text) override {
+    Record.messages.push_back(Text);
+    TGAEBParser::ShowMessage(Text);
+  }
+  void Deliver(const std::string& Text) override {
+    Record.parts = PartCount;
+    TGAEBParser::Deliver(Text);
+  }
+
+ private:
+  RunRecord& Record;
+};
+
+std::string FormFound(const import::TGAEBParser& parser) {
+  if (!parser.Parsed) return "missing";
+  if (!parser.Detected) return "unreadable";
+  switch (parser.FormatKind) {
+    case import::kFormatGAEB90: return "GAEB 90";
+    case import::kFormatTagged: return "tagged";
+    case import::kFormatXML: return "XML refused";
+    case import::kFormatGAEBXML: return "XML";
+    default: return "not GAEB";
+  }
+}
+
+// Every service call of the run goes into its record while it lives.
+struct CallRecording {
+  explicit CallRecording(std::vector<exchange::TServiceCall>& calls) {
+    exchange::RecordServiceCalls(&calls);
+  }
+  ~CallRecording() { exchange::RecordServiceCalls(nullptr); }
+  CallRecording(const CallRecording&) = delete;
+  CallRecording& operator=(const CallRecording&) = delete;
+};
 
 }  // namespace
 
@@ -49,6 +93,8 @@ std::string DroppedFile(const std::vector<std::string>& arguments) {
 TMain::TMain(std::vector<std::string> arguments)
     : Arguments(std::move(arguments)),
       Window([this](uint32_t message, uintptr_t, intptr_t) { WindowMessage(message); }) {
+  Record.started = platform::Now();
+  Record.startedMs = platform::WallClockMilliseconds();
   FormCreate();
 }
 
@@ -60,13 +106,21 @@ std::string TMain::Argument(size_t index) const {
   return index < Arguments.size() ? Arguments[index] : std::string();
 }
 
+void TMain::Show(const std::string& text) {
+  Record.messages.push_back(text);
+  platform::ShowMessageBox(text, import::kApplicationTitle);
+}
+
 void TMain::WindowMessage(uint32_t message) {
   if (message != kStartMessage) return;
   try {
+    CallRecording recording(Record.calls);
     StartImport();
   } catch (const std::exception& e) {
+    Record.messages.push_back(e.what());
     ShowException(e);
   }
+  AppendRunLog(Record, platform::WallClockMilliseconds() - Record.startedMs);
 }
 
 void TMain::StartImport() {
@@ -76,15 +130,22 @@ void TMain::StartImport() {
     ~CloseOnExit() { window.Post(platform::kWmClose, 0, 0); }
   } close{Window};
 
-  const uint8_t state = OrderState(Argument(1));
+  Record.state = Argument(1);
+  const uint8_t state = OrderState(Record.state);
   if (state != 2 && state != 6) {
-    platform::ShowMessageBox("Auftrag muss auf \"Bearbeiten\" stehen!", import::kApplicationTitle);
+    Show("Auftrag muss auf \"Bearbeiten\" stehen!");
     return;
   }
   const std::string fileName = DroppedFile(Arguments);
-  auto parser = std::make_unique<import::TGAEBParser>();
+  Record.file = fileName;
+  auto parser = std::make_unique<LoggedParser>(Record);
   // An administrator opts in beside the host; the host may rely on XML being refused.
   parser->AcceptXML = platform::GetEnv("GAEB_IMPORTER_XML") == "1";
+  struct NoteForm {
+    RunRecord& record;
+    const import::TGAEBParser& parser;
+    ~NoteForm() { record.form = FormFound(parser); }
+  } note{Record, *parser};
   parser->Execute(fileName, "GAEB", document::soSendToHost, 1);
 }
 

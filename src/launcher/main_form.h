@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "launcher/run_log.h"
 #include "platform/ui.h"
 
 namespace launcher {
@@ -33,8 +34,11 @@ class TMain {
   void StartImport();
   std::string Argument(size_t index) const;
 
+  void Show(const std::string& text);
+
   std::vector<std::string> Arguments;
   platform::MessageWindow Window;
+  RunRecord Record;  // the run's line in the support log
 };
 
 // The whole process, given its arguments: title, hidden window, loop; exit code 0.

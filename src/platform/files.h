@@ -33,6 +33,13 @@ class FileSystem {
   // Creates or replaces the file, opened for exclusive writing, writes the bytes, closes it.
   // Returns 0 or the Windows error code.
   virtual uint32_t WriteWholeFileExclusive(const std::string& path, std::string_view contents) = 0;
+  // Appends the bytes to the file in one write, creating it when missing; other processes may
+  // read and append meanwhile. Returns 0 or the Windows error code; *size gets the file's size
+  // after the write.
+  virtual uint32_t AppendToFile(const std::string& path, std::string_view bytes,
+                                uint64_t* size) = 0;
+  // MoveFileEx with MOVEFILE_REPLACE_EXISTING. Returns 0 or the Windows error code.
+  virtual uint32_t MoveReplacing(const std::string& from, const std::string& to) = 0;
   // CreateDirectory without security attributes; the last error is set on failure.
   virtual bool MakeDirectory(const std::string& path) = 0;
   // GetTempPath: ends with the path delimiter; empty when the platform reports nothing.
@@ -59,6 +66,12 @@ inline uint32_t ReadWholeFile(const std::string& path, std::string& contents) {
 }
 inline uint32_t WriteWholeFileExclusive(const std::string& path, std::string_view contents) {
   return CurrentFileSystem().WriteWholeFileExclusive(path, contents);
+}
+inline uint32_t AppendToFile(const std::string& path, std::string_view bytes, uint64_t* size) {
+  return CurrentFileSystem().AppendToFile(path, bytes, size);
+}
+inline uint32_t MoveReplacing(const std::string& from, const std::string& to) {
+  return CurrentFileSystem().MoveReplacing(from, to);
 }
 inline bool MakeDirectory(const std::string& path) { return CurrentFileSystem().MakeDirectory(path); }
 inline std::string TempFolder() { return CurrentFileSystem().TempFolder(); }

@@ -29,10 +29,17 @@ TEST(Gaeb2Json, ExitStatuses) {
   EXPECT_EQ(xml.out, ReadBytes(Fixture("sample.x83.json")));
   EXPECT_EQ(Convert({Fixture("sample.x83")}).exitCode, 1);  // XML only when asked for
 
-  const auto refused = Convert({Fixture("refused.x83")});
-  EXPECT_EQ(refused.exitCode, 1);
-  EXPECT_EQ(refused.err, "GAEB Importer: Format nicht unterst\xFCtzt.\n");
-  EXPECT_NE(refused.out.find("\"Parts\":[]"), std::string::npos);
+  for (const char* name : {"refused.x83", "not_gaeb.pdf", "not_gaeb.txt", "empty.d83"}) {
+    const auto refused = Convert({Fixture(name)});
+    EXPECT_EQ(refused.exitCode, 1) << name;
+    EXPECT_EQ(refused.err, "GAEB Importer: Format nicht unterst\xFCtzt.\n") << name;
+    EXPECT_NE(refused.out.find("\"Parts\":[]"), std::string::npos) << name;
+    EXPECT_EQ(refused.out.find("HeaderText"), std::string::npos) << name;
+  }
+  // Cut after the root's start tag: damaged, and the read ends.
+  const auto cut = Convert({Fixture("cut_after_root.x83"), "--xml"});
+  EXPECT_EQ(cut.exitCode, 1);
+  EXPECT_EQ(cut.err, "GAEB Importer: Die GAEB-XML-Datei ist fehlerhaft (Zeile 2, Spalte 57).\n");
 
   for (const auto& args : std::vector<std::vector<std::string>>{
            {Fixture("missing.d83")}, {}, {Fixture("sample.d83"), "--bogus"},

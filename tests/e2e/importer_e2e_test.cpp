@@ -131,6 +131,32 @@ TEST(Importer, XmlIsRefusedButTheBareDocumentIsSent) {
   EXPECT_EQ(run.received.outdata, kBareDocument);
 }
 
+// A PDF, a letter, an empty file: refused as XML is, the bare document still sent.
+TEST(Importer, FilesOfNoFormAreRefused) {
+  for (const char* name : {"not_gaeb.pdf", "not_gaeb.txt", "empty.d83"}) {
+    SCOPED_TRACE(name);
+    ImportRun run = Import({"2", "x", "x", Fixture(name)}, 3);
+    EXPECT_EQ(run.importer.err, "GAEB Importer: Format nicht unterst\xFCtzt.\n");
+    EXPECT_EQ(run.received.commands, kFullRun);
+    EXPECT_EQ(run.received.outdata, kBareDocument);
+  }
+}
+
+// The real program leaves its line in the support log beside the location file; gaeb2json none.
+TEST(Importer, EachRunLeavesALineForSupport) {
+  const std::string log = support::TempSubFolder("") + "gaeb-importer.log";
+  const std::string file = Fixture("not_gaeb.txt");
+  Import({"2", "x", "x", file}, 3);
+  const std::string after = ReadBytes(log);
+  const size_t last = after.rfind('\n', after.size() - 2) + 1;
+  const std::string line = after.substr(last);
+  EXPECT_NE(line.find("\tstate=2\tfile=" + file + "\tform=not GAEB\tparts=0\t"), std::string::npos)
+      << line;
+  EXPECT_NE(line.find("\tmessage=Format nicht unterst\xFCtzt.\t"), std::string::npos) << line;
+  platform::RunProcess(ProgramPath(GAEB2JSON), {Fixture("sample.d83")});
+  EXPECT_EQ(ReadBytes(log), after);
+}
+
 // Sets an environment variable for the programs the test starts, while it lives.
 class ScopedEnv {
  public:
@@ -178,7 +204,7 @@ TEST(Importer, XmlIsReadWhereTheAdministratorSwitchedItOn) {
 
 TEST(Importer, FilesOfBothFormsArriveAsParts) {
   for (const char* name : {"sample.d83", "no_mask.d83", "short_mask.d83", "blank_mask.d83",
-                           "empty.d83", "sample.p83"}) {
+                           "sample.p83"}) {
     SCOPED_TRACE(name);
     ImportRun run = Import({"2", "x", "x", Fixture(name)}, 3);
     EXPECT_EQ(run.importer.err, "");

@@ -235,6 +235,44 @@ TEST(GAEB90Reader, ManyTextRecordsStayLinear) {
   EXPECT_EQ(lines.size(), 200000u);
 }
 
+// What a reading gives, as one text.
+std::string Outcome(const std::string& file) {
+  TDXFDataStack stack;
+  stack.TaxRate = 19;
+  std::vector<std::string> header;
+  CollectGAEB90(stack, file, header);
+  std::string out;
+  for (size_t i = 0; i < stack.Count(); ++i) {
+    const TDataLineStack& e = stack[i];
+    for (const std::string* s : {&e.TypLine, &e.Position, &e.Quantity, &e.Unit, &e.ShortText,
+                                 &e.Number, &e.LongText, &e.TaxRate, &e.Price})
+      out += *s + '|';
+    out += '\n';
+  }
+  for (const std::string& line : header) out += line + '\n';
+  return out;
+}
+
+// A file is refused as no GAEB 90 file when none of its lines is a record the reader reads:
+// every other line must leave the reading as it is, before any entry, in a position, in a group.
+TEST(GAEB90Reader, LinesOfOtherTypesChangeNothing) {
+  const std::string data = " 0102 N 000000012345 000000123456 Text Wort 11PPPPI";
+  const std::string after = Join({Position("01020010", "00000012", "500", "m2"), "25 Kurz"});
+  for (const std::string& before :
+       {std::string(), Join({Position("01", "1", "", "")}), Join({Rec("11", {{3, "01"}})})}) {
+    const std::string reference = Outcome(before + after);
+    for (int a = 0x20; a < 0x7F; ++a) {
+      for (int b = 0x20; b < 0x7F; ++b) {
+        const std::string type{static_cast<char>(a), static_cast<char>(b)};
+        if (IsGAEB90Record(type)) continue;
+        EXPECT_EQ(Outcome(before + type + data + "\r\n" + after), reference) << type;
+      }
+    }
+  }
+  EXPECT_TRUE(IsGAEB90Record("T9"));
+  EXPECT_FALSE(IsGAEB90Record("2"));
+}
+
 struct OZCase {
   const char* maskRecord;  // data of the "00" record from column 32 on; nullptr: no record
   const char* text;

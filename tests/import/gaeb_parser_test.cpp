@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "document/json_import.h"
+#include "import/data_line_stack.h"
 #include "import/gaeb_parser.h"
 #include "platform/locale.h"
 #include "testing/import_run.h"
@@ -54,11 +55,42 @@ TEST_F(GAEBParser, XmlIsRefusedAndTheBareDocumentStillSent) {
   EXPECT_EQ(parser.FormatKind, 2);
 }
 
-TEST_F(GAEBParser, EmptyFileIsGAEB90WithoutParts) {
-  TestParser parser(kInProcess);
-  EXPECT_EQ(Run(parser, File("e.d83", "")), kHead + kFlags + ",\"HeaderText\":\"\"" + kTail);
-  EXPECT_TRUE(parser.messages.empty());
-  EXPECT_EQ(parser.asked, (std::vector<std::string>{"DEFAULTFONT", "TAXH"}));
+// A file that announces no form and holds no GAEB 90 record is refused as XML is without the
+// switch: the same message, the same document without parts. One record anywhere makes it a
+// GAEB 90 file, read as ever.
+TEST_F(GAEBParser, FileWithoutAnyFormIsRefused) {
+  const struct {
+    const char* what;
+    std::string bytes;
+    bool refused;
+  } cases[] = {
+      {"empty", "", true},
+      {"only line ends", "\r\n\r\n", true},
+      {"PDF", std::string("%PDF-1.4\n%\xE2\xE3\xCF\xD3\n1 0 obj\n<< /Type /Catalog >>\nendobj\n") +
+                  std::string(3, '\0') + "\n%%EOF\n",
+       true},
+      {"letter", "Sehr geehrte Damen und Herren,\r\nanbei das LV.\r\n", true},
+      {"record type not read", "99 nothing\r\n05 nor this\r\nT2 nor this\r\n", true},
+      {"one character", "0", true},
+      {"a record on a later line", "Sehr geehrte Damen und Herren,\r\n01Projekt\r\n", false},
+      {"a bare record type", "T9", false},
+      {"after a CR", "x\r26Text", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    TestParser parser(kInProcess);
+    const std::string sent = Run(parser, File("f.d83", c.bytes));
+    if (c.refused) {
+      EXPECT_EQ(parser.messages, std::vector<std::string>{"Format nicht unterst\xFCtzt."});
+      EXPECT_EQ(sent, kHead + kFlags + kTail);
+      EXPECT_EQ(parser.FormatKind, kFormatNotGAEB);
+    } else {
+      EXPECT_TRUE(parser.messages.empty());
+      EXPECT_NE(sent.find("\"HeaderText\":"), std::string::npos);
+      EXPECT_EQ(parser.FormatKind, kFormatGAEB90);
+    }
+    EXPECT_EQ(parser.asked, (std::vector<std::string>{"DEFAULTFONT", "TAXH"}));
+  }
 }
 
 TEST_F(GAEBParser, MissingFileOrFolderDoesNothing) {
@@ -71,8 +103,9 @@ TEST_F(GAEBParser, MissingFileOrFolderDoesNothing) {
 }
 
 TEST_F(GAEBParser, MarkerMustMatchCaseAndStandOnTheFirstLine) {
-  for (const std::string& text : {std::string("#BEGIN[GAEB]\r\n"), std::string("01x\r\n#begin[GAEB]\r\n"),
-                                  std::string("<?XML version\r\n")}) {
+  for (const std::string& text : {std::string("#BEGIN[GAEB]\r\n01x\r\n"),
+                                  std::string("01x\r\n#begin[GAEB]\r\n"),
+                                  std::string("<?XML version\r\n01x\r\n")}) {
     TestParser parser(kInProcess);
     Run(parser, File("m.d83", text));
     EXPECT_EQ(parser.FormatKind, 0) << text;

@@ -331,7 +331,7 @@ TEST(XMLReader, DetectionNeedsTheSwitch) {
   plain.replace(plain.find(" encoding=\"UTF-8\""), 17, "");
   for (bool bigEndian : {false, true}) {
     const std::string wide = Utf16(plain, bigEndian);
-    EXPECT_EQ(TDXFDataStack::DetectFormatOfText(wide), kFormatGAEB90);  // as before the switch
+    EXPECT_EQ(TDXFDataStack::DetectFormatOfText(wide), kFormatNotGAEB);  // refused all the same
     EXPECT_EQ(TDXFDataStack::DetectFormatOfText(wide, true), kFormatGAEBXML);
   }
   EXPECT_EQ(TDXFDataStack::DetectFormatOfText("#begin[GAEB]\n", true), kFormatTagged);

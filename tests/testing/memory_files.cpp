@@ -192,6 +192,37 @@ uint32_t MemoryFileSystem::WriteWholeFileExclusive(const std::string& path,
   return platform::kErrorSuccess;
 }
 
+uint32_t MemoryFileSystem::AppendToFile(const std::string& path, std::string_view bytes,
+                                        uint64_t* size) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  const std::string key = Key(path);
+  if (auto e = InjectedOpen(Call::Append, key)) return *e;
+  if (real_) return real_->AppendToFile(path, bytes, size);
+  if (FolderPresent(key)) return platform::kErrorAccessDenied;
+  if (!ParentPresent(key)) return platform::kErrorPathNotFound;
+  ++opens_[key];
+  std::string& file = files_[key];
+  file.append(bytes);
+  if (size != nullptr) *size = file.size();
+  return platform::kErrorSuccess;
+}
+
+uint32_t MemoryFileSystem::MoveReplacing(const std::string& from, const std::string& to) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  const std::string source = Key(from), target = Key(to);
+  if (auto e = Injected(Call::Move, source)) return *e;
+  if (real_) return real_->MoveReplacing(from, to);
+  auto it = files_.find(source);
+  if (it == files_.end())
+    return ParentPresent(source) ? platform::kErrorFileNotFound : platform::kErrorPathNotFound;
+  if (FolderPresent(target)) return platform::kErrorAccessDenied;
+  if (!ParentPresent(target)) return platform::kErrorPathNotFound;
+  std::string bytes = std::move(it->second);
+  files_.erase(it);
+  files_[target] = std::move(bytes);
+  return platform::kErrorSuccess;
+}
+
 bool MemoryFileSystem::MakeDirectory(const std::string& path) {
   std::lock_guard<std::mutex> lock(mutex_);
   const std::string key = Key(path);

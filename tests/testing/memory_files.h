@@ -26,6 +26,8 @@ class MemoryFileSystem final : public platform::FileSystem {
     OpenWithBackupSemantics,
     Read,  // ReadWholeFile
     Write,  // WriteWholeFileExclusive
+    Append,  // AppendToFile
+    Move,    // MoveReplacing (the fault's path is the source)
     MakeDirectory,
     TempFolder,
   };
@@ -62,6 +64,8 @@ class MemoryFileSystem final : public platform::FileSystem {
   bool OpenWithBackupSemantics(const std::string& path) override;
   uint32_t ReadWholeFile(const std::string& path, std::string& contents) override;
   uint32_t WriteWholeFileExclusive(const std::string& path, std::string_view contents) override;
+  uint32_t AppendToFile(const std::string& path, std::string_view bytes, uint64_t* size) override;
+  uint32_t MoveReplacing(const std::string& from, const std::string& to) override;
   bool MakeDirectory(const std::string& path) override;
   std::string TempFolder() override;
 

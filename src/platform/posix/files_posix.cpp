@@ -205,6 +205,30 @@ uint32_t SystemFiles::WriteWholeFileExclusive(const std::string& path, std::stri
   return kErrorSuccess;
 }
 
+uint32_t SystemFiles::AppendToFile(const std::string& path, std::string_view bytes,
+                                   uint64_t* size) {
+  if (HasNul(path) || path.empty()) return kErrorInvalidName;
+  struct stat st;
+  if (::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) return kErrorAccessDenied;
+  Fd fd(OpenRetryingEintr(path.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0666));
+  if (fd.get() < 0) return posix::WindowsError(errno, &path);
+  // One write, so that lines of processes appending at once do not mix.
+  ssize_t n;
+  do {
+    n = ::write(fd.get(), bytes.data(), bytes.size());
+  } while (n < 0 && errno == EINTR);
+  if (n < 0) return posix::WindowsError(errno);
+  if (static_cast<size_t>(n) != bytes.size()) return kErrorDiskFull;
+  if (size != nullptr) *size = ::fstat(fd.get(), &st) == 0 ? static_cast<uint64_t>(st.st_size) : 0;
+  return kErrorSuccess;
+}
+
+uint32_t SystemFiles::MoveReplacing(const std::string& from, const std::string& to) {
+  if (HasNul(from) || HasNul(to) || from.empty() || to.empty()) return kErrorInvalidName;
+  if (::rename(from.c_str(), to.c_str()) != 0) return posix::WindowsError(errno, &from);
+  return kErrorSuccess;
+}
+
 bool SystemFiles::MakeDirectory(const std::string& path) {
   if (HasNul(path) || path.empty()) {
     SetLastError(path.empty() ? kErrorPathNotFound : kErrorInvalidName);

@@ -134,6 +134,32 @@ uint32_t SystemFiles::WriteWholeFileExclusive(const std::string& path, std::stri
   return ERROR_SUCCESS;
 }
 
+uint32_t SystemFiles::AppendToFile(const std::string& path, std::string_view bytes,
+                                   uint64_t* size) {
+  if (HasNul(path)) return ERROR_INVALID_NAME;
+  if (bytes.size() > MAXDWORD) return ERROR_INVALID_PARAMETER;
+  // Append access only: each write lands at the end, also beside another process appending.
+  Handle h(::CreateFileW(WidePath(path).c_str(), FILE_APPEND_DATA,
+                         FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                         OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+  if (!h.valid()) return ::GetLastError();
+  DWORD wrote = 0;
+  if (!::WriteFile(h.get(), bytes.data(), static_cast<DWORD>(bytes.size()), &wrote, nullptr))
+    return ::GetLastError();
+  if (wrote != bytes.size()) return ERROR_DISK_FULL;
+  LARGE_INTEGER length{};
+  if (size != nullptr)
+    *size = ::GetFileSizeEx(h.get(), &length) ? static_cast<uint64_t>(length.QuadPart) : 0;
+  return ERROR_SUCCESS;
+}
+
+uint32_t SystemFiles::MoveReplacing(const std::string& from, const std::string& to) {
+  if (HasNul(from) || HasNul(to)) return ERROR_INVALID_NAME;
+  if (!::MoveFileExW(WidePath(from).c_str(), WidePath(to).c_str(), MOVEFILE_REPLACE_EXISTING))
+    return ::GetLastError();
+  return ERROR_SUCCESS;
+}
+
 bool SystemFiles::MakeDirectory(const std::string& path) {
   if (HasNul(path)) {
     ::SetLastError(ERROR_INVALID_NAME);

@@ -7,6 +7,7 @@
 #include <climits>
 #include <cstdio>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 #include "platform/xml_events.h"
@@ -223,6 +224,10 @@ class ByteStream final : public ISequentialStream {
     return STG_E_ACCESSDENIED;
   }
 
+  size_t Size() const { return bytes_.size() + (mark_ ? 3 : 0); }
+  size_t Consumed() const { return at_; }
+  bool Exhausted() const { return at_ == bytes_.size(); }
+
  private:
   std::string_view bytes_;
   size_t at_ = 0;
@@ -270,6 +275,40 @@ long CharacterColumn(std::string_view bytes, long line, long units) {
   return column;
 }
 
+// Where a document ends: its last line and the column after its last character.
+void EndPlace(std::string_view bytes, long& line, long& column) {
+  const bool le = bytes.substr(0, 2) == "\xFF\xFE", be = bytes.substr(0, 2) == "\xFE\xFF";
+  size_t at = 0;
+  bool utf8 = true;
+  if (le || be) {
+    at = 2;
+  } else if (bytes.substr(0, 3) == "\xEF\xBB\xBF") {
+    at = 3;
+  } else if (size_t keyword = 0, name = 0, close = 0;
+             FindDeclaredEncoding(bytes, keyword, name, close)) {
+    utf8 = SameLetters(bytes.substr(name, close - name), "UTF-8");
+  }
+  line = 1;
+  column = 1;
+  const size_t step = le || be ? 2 : 1;
+  for (; at + step <= bytes.size(); at += step) {
+    const auto b = static_cast<unsigned char>(bytes[at + (be ? 1 : 0)]);
+    const auto hi = static_cast<unsigned char>(step == 2 ? bytes[at + (be ? 0 : 1)] : 0);
+    const bool lineEnd = hi == 0 && (b == '\n' || b == '\r');
+    if (lineEnd) {
+      if (b == '\r' && at + 2 * step <= bytes.size() &&
+          static_cast<unsigned char>(bytes[at + step + (be ? 1 : 0)]) == '\n' &&
+          (step == 1 || bytes[at + step + (be ? 0 : 1)] == '\0')) {
+        at += step;
+      }
+      ++line;
+      column = 1;
+    } else if (step == 2 ? !(hi >= 0xDC && hi <= 0xDF) : !(utf8 && (b & 0xC0) == 0x80)) {
+      ++column;  // a trailing surrogate or a UTF-8 continuation byte adds no character
+    }
+  }
+}
+
 class Session {
  public:
   explicit Session(XmlHandler& handler) : handler_(handler) {}
@@ -293,7 +332,7 @@ class Session {
 
     XmlNodeType type;
     while ((hr = reader_->Read(&type)) == S_OK) {
-      if (type != XmlNodeType_Text) stalled_ = 0;
+      if (Stalled(type)) return Cut(error);
       switch (type) {
         case XmlNodeType_None:
           // No node of a document: end rather than ask again.
@@ -309,12 +348,7 @@ class Session {
         case XmlNodeType_Text:
         case XmlNodeType_CDATA:
         case XmlNodeType_Whitespace:
-          // Wine's reader answers a cut-off document with empty text nodes, again and again.
-          if (Text()) {
-            stalled_ = 0;
-          } else if (type == XmlNodeType_Text && ++stalled_ > 1) {
-            return Refused(error, "unexpected end of the document");
-          }
+          Text();
           break;
         case XmlNodeType_DocumentType:
           // Refused here as well in case the property is not honoured.
@@ -343,6 +377,37 @@ class Session {
     column = column > back ? column - back : 1;
     if (line == 0) line = 1;
     return Fail(error, static_cast<long>(line), CharacterColumn(bytes_, line, column), reason);
+  }
+
+  // Wine's reader answers a cut-off document with the same node again and again (empty text,
+  // blanks), reading nothing more: a node like the one before it, at the same place, with no
+  // byte read since, means the reader stands still. Every node takes at least a character, so
+  // more nodes than characters mean the same, whatever nodes it repeats. Or, at the end of the
+  // input, it closes the open elements itself, each end placed at its start tag: an end tag
+  // before the tag read last was never in the file.
+  bool Stalled(XmlNodeType type) {
+    Node node{type, 0, 0, 0, stream_.Consumed()};
+    reader_->GetLineNumber(&node.line);
+    reader_->GetLinePosition(&node.column);
+    const WCHAR* value = nullptr;
+    if (FAILED(reader_->GetValue(&value, &node.length))) node.length = 0;
+    repeats_ = node == last_ ? repeats_ + 1 : 0;
+    last_ = node;
+    if (type == XmlNodeType_Element || type == XmlNodeType_EndElement) {
+      const std::pair<UINT, UINT> tag{node.line, node.column};
+      const bool back = type == XmlNodeType_EndElement && stream_.Exhausted() && tag < tag_;
+      tag_ = tag;
+      if (back) return true;
+    }
+    return repeats_ >= kRepeats || ++nodes_ > stream_.Size() + 1;
+  }
+
+  // A reader that stands still has met the end of the input: there the document is cut.
+  bool Cut(XmlError& error) {
+    if (!stream_.Exhausted()) return Refused(error, "the XML reader does not advance");
+    long line = 1, column = 1;
+    EndPlace(bytes_, line, column);
+    return Fail(error, line, column, "unexpected end of the document");
   }
 
   static std::string Reason(HRESULT hr) {
@@ -440,18 +505,24 @@ class Session {
     handler_.EndElement(ns_, local_);
   }
 
-  // False for an empty node.
-  bool Text() {
+  void Text() {
     const WCHAR* value = nullptr;
     UINT length = 0;
-    if (FAILED(reader_->GetValue(&value, &length)) || length == 0) return false;
+    if (FAILED(reader_->GetValue(&value, &length)) || length == 0) return;
     // Blanks around the root element are no character data.
-    if (depth_ == 0) return true;
+    if (depth_ == 0) return;
     text_.clear();
     AppendUtf8(value, length, text_);
     handler_.Text(text_);
-    return true;
   }
+
+  struct Node {
+    XmlNodeType type;
+    UINT line, column, length;
+    size_t consumed;  // bytes the reader had taken from the stream
+    bool operator==(const Node&) const = default;
+  };
+  static constexpr int kRepeats = 8;
 
   XmlHandler& handler_;
   std::string_view bytes_;
@@ -459,7 +530,10 @@ class Session {
   ComRef<IXmlReader> reader_;
   int depth_ = 0;
   bool rooted_ = false;
-  int stalled_ = 0;
+  Node last_{XmlNodeType_None, 0, 0, 0, 0};
+  int repeats_ = 0;
+  std::pair<UINT, UINT> tag_{0, 0};  // line and column of the last start or end tag
+  size_t nodes_ = 0;
   std::string ns_, local_, text_;
   std::vector<std::string> strings_;  // namespace, local name and value of each attribute
   std::vector<XmlAttribute> attributes_;
