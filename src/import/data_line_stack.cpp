@@ -30,6 +30,11 @@ uint8_t TDXFDataStack::DetectFormatOfText(std::string_view text, bool AcceptXML)
   if (AcceptXML && (text.substr(0, 12) == "\xFF\xFE<\0?\0x\0m\0l\0"sv ||
                     text.substr(0, 12) == "\xFE\xFF\0<\0?\0x\0m\0l"sv))
     return kFormatGAEBXML;
+  // Documents dropped by mistake: a PDF's object lines ("21 0 obj") and the bytes of a packed
+  // office file can start like records, but no bill starts with their signatures.
+  for (const std::string_view signature :
+       {"%PDF-"sv, "PK\x03\x04"sv, "\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1"sv})
+    if (text.substr(0, signature.size()) == signature) return kFormatNotGAEB;
   // A PDF, a letter or an empty file would otherwise pass for a bill without entries.
   // A bill's first line is a record as a rule, so this seldom reads further.
   for (size_t start = 0; start < text.size();) {

@@ -69,6 +69,12 @@ TEST_F(GAEBParser, FileWithoutAnyFormIsRefused) {
       {"PDF", std::string("%PDF-1.4\n%\xE2\xE3\xCF\xD3\n1 0 obj\n<< /Type /Catalog >>\nendobj\n") +
                   std::string(3, '\0') + "\n%%EOF\n",
        true},
+      // A PDF's object lines start like records; its signature says what it is.
+      {"PDF with record-like lines",
+       "%PDF-1.7\n%\xE2\xE3\xCF\xD3\n21 0 obj\n<< /Length 3 >>\nendobj\n11 0 obj\n%%EOF\n", true},
+      {"packed office file", std::string("PK\x03\x04\x14\0\x06\0", 10) + "\n21 0\n", true},
+      {"old office file",
+       std::string("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1\0\0", 10) + "\n01Projekt\n", true},
       {"letter", "Sehr geehrte Damen und Herren,\r\nanbei das LV.\r\n", true},
       {"record type not read", "99 nothing\r\n05 nor this\r\nT2 nor this\r\n", true},
       {"one character", "0", true},
