@@ -50,6 +50,29 @@ for program in "$gaeb2json" "$rtf2txt" "$stub"; do
   expect "$(basename "$program") /?" "$out" '--version'
 done
 
+# Ctrl+C typed into the stub's console: it stops and gives the location file back.
+location=$(winepath -u 'C:\users\'"$(id -un)"'\Temp\ZVTempDir\ZVX-EXCHANGELOCALSERVICE.TXT')
+location_win=$(wine "$stub" --pipe console-probe-$$ --max-seconds 0 2>&1 >/dev/null | tr -d '\r' |
+  sed -n 's/^gaeb-exchange-stub: wrote \(.*ZVX-EXCHANGELOCALSERVICE.TXT\).*/\1/p')
+[ -n "$location_win" ] && location=$(winepath -u "$location_win" 2>/dev/null | tr -d '\r')
+for before in none 'HostPipe\r\n'; do
+  rm -f "$location"
+  [ "$before" = none ] || printf "$before" >"$location"
+  pipe=console-ctrl-c-$$
+  out=$( (for _ in $(seq 1 300); do grep -qs "^$pipe" "$location" && break; sleep 0.05; done
+          printf '\003'; sleep 3) |
+        script -qec "$(printf '%q ' wine "$stub" --pipe "$pipe" --max-seconds 30)" /dev/null 2>&1 |
+        sed 's/\x1b\[[0-9;?]*[a-zA-Z]//g; s/[\r ]//g')
+  expect "the stub stopped by Ctrl+C" "$out" 'serving\\.\pipe\'"$pipe"
+  if [ "$before" = none ]; then
+    [ ! -e "$location" ] || { echo "FAIL: Ctrl+C left $(cat "$location")"; failures=$((failures + 1)); }
+  else
+    [ "$(od -An -c "$location" 2>&1)" = "$(printf "$before" | od -An -c)" ] ||
+      { echo "FAIL: Ctrl+C did not give the old location file back"; failures=$((failures + 1)); }
+  fi
+done
+rm -f "$location"
+
 if [ "$failures" -gt 0 ]; then
   echo "console test: $failures failure(s)"
   exit 1
