@@ -282,8 +282,10 @@ TEST(StubProcess, LocationFileIsGivenBackHoweverTheStubEnds) {
       }
       EXPECT_EQ(result.exitCode, 0) << what << "\n" << result.err;
       EXPECT_EQ(LocationContents(), old) << what << "\n" << result.err;
-      EXPECT_NE(result.err.find("serving \\\\.\\pipe\\" + pipe + "\n"), std::string::npos) << what << result.err;
-      EXPECT_NE(result.err.find("wrote " + LocationPath()), std::string::npos) << what << result.err;
+      std::string said = result.err;
+      std::erase(said, '\r');  // text mode on Windows
+      EXPECT_NE(said.find("serving \\\\.\\pipe\\" + pipe + "\n"), std::string::npos) << what << said;
+      EXPECT_NE(said.find("wrote " + LocationPath()), std::string::npos) << what << said;
     }
   }
   SetLocationContents(std::nullopt);
