@@ -65,7 +65,8 @@ for before in none 'HostPipe\r\n'; do
         sed 's/\x1b\[[0-9;?]*[a-zA-Z]//g; s/[\r ]//g')
   expect "the stub stopped by Ctrl+C" "$out" 'serving\\.\pipe\'"$pipe"
   if [ "$before" = none ]; then
-    [ ! -e "$location" ] || { echo "FAIL: Ctrl+C left $(cat "$location")"; failures=$((failures + 1)); }
+    [ ! -e "$location" ] ||
+      { echo "FAIL: Ctrl+C left $(cat "$location")"; failures=$((failures + 1)); }
   else
     [ "$(od -An -c "$location" 2>&1)" = "$(printf "$before" | od -An -c)" ] ||
       { echo "FAIL: Ctrl+C did not give the old location file back"; failures=$((failures + 1)); }

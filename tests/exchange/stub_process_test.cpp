@@ -245,18 +245,23 @@ TEST(StubProcess, LocationFileIsGivenBackHoweverTheStubEnds) {
     std::vector<std::string> args;
     const char* signal;  // sent once the stub listens; none: it ends by itself
   } ways[] = {
-      {"after its requests", {"--setting", "TAXH=7", "--requests", "1", "--max-seconds", "30"}, nullptr},
+      {"after its requests",
+       {"--setting", "TAXH=7", "--requests", "1", "--max-seconds", "30"},
+       nullptr},
       {"after --max-seconds", {"--max-seconds", "1"}, nullptr},
+// On Windows, Ctrl+C is typed into a real console by tests/e2e/console_test.sh.
 #ifndef _WIN32
       {"on SIGINT (Ctrl+C)", {"--max-seconds", "30"}, "INT"},
       {"on SIGTERM", {"--max-seconds", "30"}, "TERM"},
       {"on SIGHUP (terminal closed)", {"--max-seconds", "30"}, "HUP"},
 #endif
   };
-  const std::optional<std::string> before[] = {std::nullopt, std::string("HostPipe\r\nsecond line\r\n")};
+  const std::optional<std::string> before[] = {std::nullopt,
+                                               std::string("HostPipe\r\nsecond line\r\n")};
   for (const Way& way : ways) {
     for (const std::optional<std::string>& old : before) {
-      const std::string what = std::string(way.name) + (old ? ", replacing a file" : ", no file before");
+      const std::string what =
+          std::string(way.name) + (old ? ", replacing a file" : ", no file before");
       SetLocationContents(old);
       const std::string pipe = UniqueName("gaeb-tidy");
       platform::ProcessResult result;
@@ -284,7 +289,8 @@ TEST(StubProcess, LocationFileIsGivenBackHoweverTheStubEnds) {
       EXPECT_EQ(LocationContents(), old) << what << "\n" << result.err;
       std::string said = result.err;
       std::erase(said, '\r');  // text mode on Windows
-      EXPECT_NE(said.find("serving \\\\.\\pipe\\" + pipe + "\n"), std::string::npos) << what << said;
+      EXPECT_NE(said.find("serving \\\\.\\pipe\\" + pipe + "\n"), std::string::npos)
+          << what << said;
       EXPECT_NE(said.find("wrote " + LocationPath()), std::string::npos) << what << said;
     }
   }

@@ -12,8 +12,7 @@ namespace stub {
 
 class ConsoleStream : public std::streambuf {
  public:
-  ConsoleStream(std::ostream& stream, platform::StdStream which)
-      : stream_(stream), which_(which) {
+  ConsoleStream(std::ostream& stream, platform::StdStream which) : stream_(stream), which_(which) {
     if (platform::IsConsole(which)) previous_ = stream_.rdbuf(this);
   }
   ~ConsoleStream() override {

@@ -4,8 +4,8 @@
 #include <iostream>
 #include <string>
 
-#include "gaeb_version.h"
 #include "console_stream.h"
+#include "gaeb_version.h"
 #include "platform/console.h"
 #include "platform/memory.h"
 #include "platform/process.h"

@@ -111,7 +111,8 @@ int main() {
   }
   if (!haveFile) return BadUsage("no file given");
   if (!support::FileIsPresent(options.file)) {
-    platform::WriteText(platform::StdStream::Error, "gaeb2json: no such file: " + options.file + "\n");
+    platform::WriteText(platform::StdStream::Error,
+                        "gaeb2json: no such file: " + options.file + "\n");
     return 2;
   }
   platform::UseLargePageHeap(options.file);

@@ -4,7 +4,9 @@
 
 namespace platform {
 
-bool IsConsole(StdStream) { return false; }
+bool IsConsole(StdStream) {
+  return false;
+}
 
 bool WriteText(StdStream stream, const std::string& text, bool) {
   std::FILE* file = stream == StdStream::Output ? stdout : stderr;

@@ -15,7 +15,9 @@ HANDLE StdHandle(StdStream stream) {
   return ::GetStdHandle(stream == StdStream::Output ? STD_OUTPUT_HANDLE : STD_ERROR_HANDLE);
 }
 
-std::FILE* StdFile(StdStream stream) { return stream == StdStream::Output ? stdout : stderr; }
+std::FILE* StdFile(StdStream stream) {
+  return stream == StdStream::Output ? stdout : stderr;
+}
 
 }  // namespace
 
