@@ -36,7 +36,7 @@ trap 'rm -rf "$work"' EXIT
 python3 -m zipfile -e "dist/$zip.zip" "$work"
 tar -C "$work" -xzf "dist/$tarball.tar.gz"
 
-expected=$(printf '%s\n' "${programs[@]/%/.exe}" admin-guide.txt | sort)
+expected=$(printf '%s\n' "${programs[@]/%/.exe}" admin-guide.txt THIRD-PARTY-NOTICES.txt | sort)
 actual=$(python3 -c 'import sys, zipfile; print("\n".join(sorted(n.split("/", 1)[1] for n in zipfile.ZipFile(sys.argv[1]).namelist())))' "dist/$zip.zip")
 [ "$actual" = "$expected" ] || fail "the zip holds: $(echo $actual)"
 
@@ -72,6 +72,25 @@ done
 for doc in README.md admin-guide.txt; do
   [ -f "$work/$tarball/share/doc/gaeb-importer/$doc" ] || fail "the tarball has no $doc"
 done
+
+# --- third-party notices: in both archives, the zip's with CR LF, each naming the libraries
+# linked into the programs of that archive.
+notices_zip=$work/$zip/THIRD-PARTY-NOTICES.txt
+notices_tar=$work/$tarball/share/doc/gaeb-importer/THIRD-PARTY-NOTICES.txt
+for notices in "$notices_zip" "$notices_tar"; do
+  [ -s "$notices" ] || fail "no or an empty ${notices#"$work/"}"
+done
+if [ -s "$notices_zip" ]; then
+  grep -qi 'mingw-w64' "$notices_zip" || fail "the zip's notices do not name mingw-w64"
+  grep -qi 'winpthreads' "$notices_zip" || fail "the zip's notices do not name winpthreads"
+  [ "$(tr -cd '\n' <"$notices_zip" | wc -c)" = "$(grep -c $'\r$' "$notices_zip")" ] ||
+    fail "the zip's notices do not end every line in CR LF"
+fi
+if [ -s "$notices_tar" ]; then
+  grep -qi 'expat' "$notices_tar" || fail "the tarball's notices do not name expat"
+fi
+[ -s "$work/$tarball/share/doc/gaeb-importer/LICENSE" ] || fail "the tarball has no LICENSE"
+# --- end of the third-party notices
 
 if [ "$failures" -gt 0 ]; then
   echo "package check: $failures failure(s)"

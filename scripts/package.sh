@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds the programs of the windows and linux presets and writes the release archives:
-#   dist/gaeb-importer-VERSION-windows-x64.zip     the four programs and the administrators' guide
+#   dist/gaeb-importer-VERSION-windows-x64.zip     the four programs, the administrators' guide and
+#                                                  the third-party notices
 #   dist/gaeb-importer-VERSION-linux-x64.tar.gz    bin/ and share/doc/gaeb-importer/ of the install
 #   dist/SHA256SUMS                                one line for each
 # VERSION is the one project(VERSION) gives. The build folders are those of scripts/test.sh
@@ -42,6 +43,10 @@ with zipfile.ZipFile(out, "w", zipfile.ZIP_DEFLATED) as z:
     with open(os.path.join(doc, "admin-guide.txt"), encoding="utf-8") as f:
         guide = f.read().replace("\n", "\r\n")
     z.writestr(f"{top}/admin-guide.txt", "\ufeff".encode() + guide.encode(), zipfile.ZIP_DEFLATED)
+    # The licences' notices, as the libraries' authors wrote them (ASCII), with CR LF.
+    with open(os.path.join(doc, "THIRD-PARTY-NOTICES.txt"), encoding="utf-8") as f:
+        notices = f.read().replace("\n", "\r\n")
+    z.writestr(f"{top}/THIRD-PARTY-NOTICES.txt", notices.encode(), zipfile.ZIP_DEFLATED)
 PY
 
 # Linux: the install tree as it is.

@@ -79,6 +79,8 @@ inline std::string TempFolder() { return CurrentFileSystem().TempFolder(); }
 // The path delimiter of this platform: '\\' on Windows, '/' on POSIX.
 char PathDelimiter();
 
+// Tools: deletes one file. 0 or the error code (2 when there was none, 32 while it is held).
+uint32_t RemoveFile(const std::string& path);
 // Tests: removes a folder and everything in it, however deep. True when nothing of it is left.
 bool RemoveTree(const std::string& path);
 

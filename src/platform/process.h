@@ -2,6 +2,7 @@
 // child processes.
 #pragma once
 
+#include <csignal>
 #include <string>
 #include <vector>
 
@@ -11,6 +12,12 @@ namespace platform {
 std::vector<std::string> ProcessArguments();
 // Tools and tests: set the binary mode of standard input and output (Windows only).
 void SetBinaryStdio();
+// Tools: a request to stop (Ctrl+C, SIGINT, SIGTERM, SIGHUP; on Windows also Ctrl+Break and
+// closing the console window) sets *flag instead of ending the process at once. Windows ends a
+// process whose console is closed as soon as the handler returns: the handler waits (at most
+// a few seconds) for StopRequestHandled(), so the program can clean up first.
+void CatchStopRequests(volatile std::sig_atomic_t* flag);
+void StopRequestHandled();
 // Environment variable, empty when not set.
 std::string GetEnv(const std::string& name);
 

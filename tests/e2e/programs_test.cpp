@@ -30,6 +30,19 @@ TEST(Programs, VersionIsTheBuildsVersion) {
   }
 }
 
+// Windows users ask a program for help with /?: every tool answers it as --help.
+TEST(Programs, SlashQuestionMarkShowsTheHelp) {
+  for (const char* program : {GAEB2JSON, RTF2TXT, GAEB_STUB}) {
+    SCOPED_TRACE(program);
+    const auto help = platform::RunProcess(ProgramPath(program), {"--help"});
+    const auto slash = platform::RunProcess(ProgramPath(program), {"/?"});
+    EXPECT_EQ(slash.exitCode, 0);
+    EXPECT_NE(help.out.find("--version"), std::string::npos) << help.out;
+    EXPECT_EQ(slash.out, help.out);
+    EXPECT_EQ(slash.err, "");
+  }
+}
+
 TEST(Rtf2Txt, ReadsAFileDeepInAProjectFolder) {
   testing_support::ScratchFolder dir("deep-rtf");
   const std::string folder = dir.LongPath(600);

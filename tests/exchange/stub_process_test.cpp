@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <future>
+#include <optional>
 #include <thread>
 
 #include "exchange/exchange_calls.h"
@@ -222,6 +223,103 @@ TEST(StubProcess, NoLocationFileLeavesTheHostsFileAlone) {
   EXPECT_EQ(FirstLine(LocationPath()), "HostPipe");
 }
 
+// What the location file holds (nullopt: no file).
+std::optional<std::string> LocationContents() {
+  std::string bytes;
+  if (platform::ReadWholeFile(LocationPath(), bytes) != 0) return std::nullopt;
+  return bytes;
+}
+
+void SetLocationContents(const std::optional<std::string>& contents) {
+  platform::RemoveFile(LocationPath());
+  if (contents) {
+    ASSERT_EQ(platform::WriteWholeFileExclusive(LocationPath(), *contents), 0u);
+  }
+}
+
+// However the stub ends, the file it wrote is gone again, or the one it replaced is back as it
+// was; it says which pipe it serves and which file it wrote.
+TEST(StubProcess, LocationFileIsGivenBackHoweverTheStubEnds) {
+  struct Way {
+    const char* name;
+    std::vector<std::string> args;
+    const char* signal;  // sent once the stub listens; none: it ends by itself
+  } ways[] = {
+      {"after its requests",
+       {"--setting", "TAXH=7", "--requests", "1", "--max-seconds", "30"},
+       nullptr},
+      {"after --max-seconds", {"--max-seconds", "1"}, nullptr},
+// On Windows, Ctrl+C is typed into a real console by tests/e2e/console_test.sh.
+#ifndef _WIN32
+      {"on SIGINT (Ctrl+C)", {"--max-seconds", "30"}, "INT"},
+      {"on SIGTERM", {"--max-seconds", "30"}, "TERM"},
+      {"on SIGHUP (terminal closed)", {"--max-seconds", "30"}, "HUP"},
+#endif
+  };
+  const std::optional<std::string> before[] = {std::nullopt,
+                                               std::string("HostPipe\r\nsecond line\r\n")};
+  for (const Way& way : ways) {
+    for (const std::optional<std::string>& old : before) {
+      const std::string what =
+          std::string(way.name) + (old ? ", replacing a file" : ", no file before");
+      SetLocationContents(old);
+      const std::string pipe = UniqueName("gaeb-tidy");
+      platform::ProcessResult result;
+      if (!way.signal) {
+        Stub stub(pipe, way.args);
+        ASSERT_TRUE(stub.listening()) << what;
+        EXPECT_EQ(LocationContents(), pipe + "\r\n") << what;
+        if (way.args[0] == "--setting") {
+          std::string tax;
+          ReadIPCValueSync("TAXH", false, "", tax);
+          EXPECT_EQ(tax, "7") << what;
+        }
+        result = stub.Finish();
+      } else {
+#ifndef _WIN32
+        // The shell starts the stub, waits until it listens, then signals it.
+        std::string script = std::string("\"$0\" --pipe ") + pipe + " --max-seconds 30 & pid=$!; "
+            "i=0; while ! grep -q '^" + pipe + "' '" + LocationPath() + "' 2>/dev/null; do "
+            "i=$((i+1)); [ $i -gt 500 ] && break; sleep 0.02; done; "
+            "kill -" + way.signal + " $pid; wait $pid";
+        result = platform::RunProcess("/bin/sh", {"-c", script, StubPath()});
+#endif
+      }
+      EXPECT_EQ(result.exitCode, 0) << what << "\n" << result.err;
+      EXPECT_EQ(LocationContents(), old) << what << "\n" << result.err;
+      std::string said = result.err;
+      std::erase(said, '\r');  // text mode on Windows
+      EXPECT_NE(said.find("serving \\\\.\\pipe\\" + pipe + "\n"), std::string::npos)
+          << what << said;
+      EXPECT_NE(said.find("wrote " + LocationPath()), std::string::npos) << what << said;
+    }
+  }
+  SetLocationContents(std::nullopt);
+}
+
+// A second stub beside the first gives the first one's file back when it ends, not a stale one.
+TEST(StubProcess, NestedStubsHandTheFileBackInTurn) {
+  SetLocationContents(std::string("HostPipe\r\n"));
+  const std::string first = UniqueName("gaeb-first"), second = UniqueName("gaeb-second");
+  Stub one(first, {"--setting", "TAXH=1", "--requests", "1", "--max-seconds", "30"});
+  ASSERT_TRUE(one.listening());
+  {
+    Stub two(second, {"--setting", "TAXH=2", "--requests", "1", "--max-seconds", "30"});
+    ASSERT_TRUE(two.listening());
+    std::string tax;
+    ReadIPCValueSync("TAXH", false, "", tax);
+    EXPECT_EQ(tax, "2");
+    EXPECT_EQ(two.Finish().exitCode, 0);
+  }
+  EXPECT_EQ(LocationContents(), first + "\r\n");
+  std::string tax;
+  ReadIPCValueSync("TAXH", false, "", tax);
+  EXPECT_EQ(tax, "1");
+  EXPECT_EQ(one.Finish().exitCode, 0);
+  EXPECT_EQ(LocationContents(), "HostPipe\r\n");
+  SetLocationContents(std::nullopt);
+}
+
 TEST(StubProcess, HelpNamesEveryOption) {
   platform::ProcessResult result = platform::RunProcess(StubPath(), {"--help"});
   EXPECT_EQ(result.exitCode, 0);
@@ -230,6 +328,7 @@ TEST(StubProcess, HelpNamesEveryOption) {
                              "--table", "--no-location-file", "--answer-hex", "--help"}) {
     EXPECT_NE(result.out.find(option), std::string::npos) << option;
   }
+  EXPECT_EQ(platform::RunProcess(StubPath(), {"/?"}).out, result.out);
   EXPECT_EQ(platform::RunProcess(StubPath(), {"--bogus"}).exitCode, 2);
 }
 

@@ -4,7 +4,9 @@
 #include <iostream>
 #include <string>
 
+#include "console_stream.h"
 #include "gaeb_version.h"
+#include "platform/console.h"
 #include "platform/memory.h"
 #include "platform/process.h"
 #include "stub_server.h"
@@ -32,15 +34,16 @@ const char kHelp[] =
     "  --no-location-file     do not write the service-location file\n"
     "  --answer-hex HEX       send these bytes instead of an answer, then close (hostile)\n"
     "  --chunk-bytes N        send each answer in pieces of N bytes\n"
-    "  --help                 this text\n"
+    "  --help, /?             this text\n"
     "  --version              the version of this program\n"
     "\n"
     "Once it listens, it writes the pipe name to ZVX-EXCHANGELOCALSERVICE.TXT in the\n"
-    "temporary folder's ZVTempDir. It stops after N requests, after S seconds or on a signal,\n"
-    "and removes its pipe. Exit status 0 when it served what it was asked to, 1 otherwise.\n";
+    "temporary folder's ZVTempDir and says so on standard error. It stops after N requests,\n"
+    "after S seconds, on Ctrl+C or a signal, or when its console window is closed; then it\n"
+    "removes its pipe and its location file, or gives back the location file it replaced.\n"
+    "Exit status 0 when it served what it was asked to, 1 otherwise.\n";
 
 volatile std::sig_atomic_t g_stop = 0;
-extern "C" void OnSignal(int) { g_stop = 1; }
 
 int Usage(const std::string& why) {
   std::cerr << "gaeb-exchange-stub: " << why << "\n(see --help)\n";
@@ -81,6 +84,8 @@ bool ParseHex(const std::string& text, std::string& bytes) {
 
 int main() {
   platform::UseLargePageHeap();  // a document of many megabytes arrives in one piece
+  stub::ConsoleStream console(std::cout, platform::StdStream::Output);
+  stub::ConsoleStream consoleErrors(std::cerr, platform::StdStream::Error);
   std::vector<std::string> args = platform::ProcessArguments();
   stub::StubOptions options;
   for (size_t i = 1; i < args.size(); ++i) {
@@ -92,7 +97,7 @@ int main() {
     };
     std::string v;
     int64_t n = 0;
-    if (a == "--help" || a == "-h") {
+    if (a == "--help" || a == "-h" || a == "/?") {
       std::cout << kHelp;
       return 0;
     } else if (a == "--version") {
@@ -141,8 +146,9 @@ int main() {
     }
   }
   if (options.pipe.empty()) return Usage("--pipe is required");
-  std::signal(SIGINT, OnSignal);
-  std::signal(SIGTERM, OnSignal);
+  platform::CatchStopRequests(&g_stop);
   stub::StubServer server(options, std::cout, std::cerr);
-  return server.Run(&g_stop);
+  const int status = server.Run(&g_stop);
+  platform::StopRequestHandled();
+  return status;
 }

@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "json_table.h"
+#include "location_file.h"
 #include "platform/clock.h"
 #include "platform/codepages.h"
 #include "platform/errors.h"
@@ -123,20 +124,28 @@ int StubServer::Run(const volatile std::sig_atomic_t* stop) {
     err_ << "cannot create pipe " << options_.pipe << " (error " << error << ")\n";
     return 1;
   }
+  err_ << "gaeb-exchange-stub: serving \\\\.\\pipe\\" << options_.pipe << "\n";
+  LocationFile location;
   if (options_.locationFile) {
-    std::string path = support::TempSubFolder("") + "ZVX-EXCHANGELOCALSERVICE.TXT";
-    // A client may be reading the previous name right now: its shared hold makes the
-    // exclusive create fail with a sharing violation for a moment, so try again for a while.
-    uint32_t error = platform::WriteWholeFileExclusive(path, options_.pipe + "\r\n");
-    for (int i = 0; error == 32 && i < 500; ++i) {
-      platform::Sleep(10);
-      error = platform::WriteWholeFileExclusive(path, options_.pipe + "\r\n");
-    }
-    if (error != 0) {
-      err_ << "cannot write " << path << "\n";
+    const std::string path = support::TempSubFolder("") + "ZVX-EXCHANGELOCALSERVICE.TXT";
+    if (uint32_t failed = location.Claim(path, options_.pipe)) {
+      err_ << "cannot write " << path << " (error " << failed << ")\n";
       return 1;
     }
+    err_ << "gaeb-exchange-stub: wrote " << path;
+    if (std::optional<std::string> replaced = location.ReplacedName())
+      err_ << " (it named " << *replaced << ": given back when the stub ends)";
+    err_ << "\n";
   }
+  err_.flush();
+  const int status = Loop(*server, stop);
+  if (options_.locationFile) err_ << "gaeb-exchange-stub: " << location.Release() << "\n";
+  err_.flush();
+  return status;
+}
+
+int StubServer::Loop(platform::PipeServer& server, const volatile std::sig_atomic_t* stop) {
+  uint32_t error = 0;
   const int64_t start = platform::WallClockMilliseconds();
   auto timeUp = [&] {
     return options_.maxSeconds >= 0 &&
@@ -144,7 +153,7 @@ int StubServer::Run(const volatile std::sig_atomic_t* stop) {
   };
   while (!(stop && *stop) && !timeUp()) {
     if (options_.requests >= 0 && served_ >= options_.requests) break;
-    std::unique_ptr<platform::PipeConnection> pipe = server->AcceptFor(100, &error);
+    std::unique_ptr<platform::PipeConnection> pipe = server.AcceptFor(100, &error);
     if (!pipe) {
       if (error != platform::kErrorWaitTimeout) {
         err_ << "accept failed (error " << error << ")\n";

@@ -9,6 +9,7 @@
 #include <ostream>
 #include <string>
 
+#include "platform/pipe_server.h"
 #include "platform/pipes.h"
 
 namespace stub {
@@ -39,6 +40,7 @@ class StubServer {
   int64_t Served() const { return served_; }
 
  private:
+  int Loop(platform::PipeServer& server, const volatile std::sig_atomic_t* stop);
   void Save(const std::string& raw, const std::string& command, const std::u16string* data);
 
   StubOptions options_;

@@ -8,6 +8,7 @@
 
 #include "gaeb_version.h"
 #include "import/gaeb_parser.h"
+#include "platform/console.h"
 #include "platform/locale.h"
 #include "platform/memory.h"
 #include "platform/process.h"
@@ -17,7 +18,7 @@ namespace {
 
 const char kUsage[] =
     "usage: gaeb2json FILE [--taxh TEXT] [--decimal-separator C] [--utf8] [--xml]\n"
-    "       gaeb2json --help | --version\n"
+    "       gaeb2json --help | /? | --version\n"
     "  Imports FILE (GAEB 90 or tagged GAEB text) as the GAEB Importer does and writes the\n"
     "  import document, exactly as the host would receive it, to standard output.\n"
     "  --taxh TEXT             answer to the TAXH setting (default: empty, as without host)\n"
@@ -44,7 +45,7 @@ class TOfflineGAEBParser : public import::TGAEBParser {
   void Report(const std::string& text) {
     std::string line = std::string(import::kApplicationTitle) + ": " + text + "\n";
     if (options_.utf8) line = support::AnsiToUtf8(line);
-    std::fwrite(line.data(), 1, line.size(), stderr);
+    platform::WriteText(platform::StdStream::Error, line, options_.utf8);
     MessageShown = true;
   }
 
@@ -55,10 +56,9 @@ class TOfflineGAEBParser : public import::TGAEBParser {
   void ShowMessage(const std::string& Text) override { Report(Text); }
   void Deliver(const std::string& Text) override {
     if (options_.utf8) {
-      const std::string utf8 = support::AnsiToUtf8(Text);
-      std::fwrite(utf8.data(), 1, utf8.size(), stdout);
+      platform::WriteText(platform::StdStream::Output, support::AnsiToUtf8(Text), true);
     } else {
-      std::fwrite(Text.data(), 1, Text.size(), stdout);
+      platform::WriteText(platform::StdStream::Output, Text);
     }
     std::fflush(stdout);
   }
@@ -68,7 +68,7 @@ class TOfflineGAEBParser : public import::TGAEBParser {
 };
 
 int BadUsage(const std::string& why) {
-  std::fprintf(stderr, "gaeb2json: %s\n%s", why.c_str(), kUsage);
+  platform::WriteText(platform::StdStream::Error, "gaeb2json: " + why + "\n" + kUsage);
   return 2;
 }
 
@@ -81,8 +81,8 @@ int main() {
   bool haveFile = false;
   for (size_t i = 1; i < args.size(); ++i) {
     const std::string& a = args[i];
-    if (a == "--help" || a == "-h") {
-      std::fputs(kUsage, stdout);
+    if (a == "--help" || a == "-h" || a == "/?") {
+      platform::WriteText(platform::StdStream::Output, kUsage);
       return 0;
     } else if (a == "--version") {
       std::fputs("gaeb2json " GAEB_VERSION "\n", stdout);
@@ -111,7 +111,8 @@ int main() {
   }
   if (!haveFile) return BadUsage("no file given");
   if (!support::FileIsPresent(options.file)) {
-    std::fprintf(stderr, "gaeb2json: no such file: %s\n", options.file.c_str());
+    platform::WriteText(platform::StdStream::Error,
+                        "gaeb2json: no such file: " + options.file + "\n");
     return 2;
   }
   platform::UseLargePageHeap(options.file);

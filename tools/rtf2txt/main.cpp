@@ -6,6 +6,7 @@
 #include <string>
 
 #include "gaeb_version.h"
+#include "platform/console.h"
 #include "platform/memory.h"
 #include "platform/process.h"
 #include "richtext/rtf_plain.h"
@@ -15,7 +16,7 @@ namespace {
 
 const char kUsage[] =
     "Usage: rtf2txt [FILE]\n"
-    "       rtf2txt --help | --version\n"
+    "       rtf2txt --help | /? | --version\n"
     "Reads an RTF text from FILE (or standard input) and writes its plain text to standard\n"
     "output, in the system ANSI code page, lines ending in CR LF. Text without \"{\\rtf1\" is\n"
     "written unchanged; RTF that cannot be read comes back as its own text.\n";
@@ -26,12 +27,12 @@ int main(int argc, char** argv) {
   platform::SetBinaryStdio();
   std::string input;
   if (argc > 2) {
-    std::fputs(kUsage, stderr);
+    platform::WriteText(platform::StdStream::Error, kUsage);
     return 2;
   }
   const std::string argument = argc == 2 ? argv[1] : "";
-  if (argc == 2 && (argument == "--help" || argument == "-h")) {
-    std::fputs(kUsage, stdout);
+  if (argc == 2 && (argument == "--help" || argument == "-h" || argument == "/?")) {
+    platform::WriteText(platform::StdStream::Output, kUsage);
     return 0;
   }
   if (argc == 2 && argument == "--version") {
@@ -43,13 +44,14 @@ int main(int argc, char** argv) {
     try {
       input = support::LoadFileBytes(argument);
     } catch (const std::exception& e) {
-      std::fprintf(stderr, "rtf2txt: %s: %s\n", argument.c_str(), e.what());
+      platform::WriteText(platform::StdStream::Error,
+                          "rtf2txt: " + argument + ": " + e.what() + "\n");
       return 1;
     }
   } else {
     input.assign(std::istreambuf_iterator<char>(std::cin), std::istreambuf_iterator<char>());
   }
   const std::string text = richtext::RtfToPlainText(input);
-  std::fwrite(text.data(), 1, text.size(), stdout);
-  return std::fflush(stdout) == 0 ? 0 : 1;
+  const bool written = platform::WriteText(platform::StdStream::Output, text);
+  return std::fflush(stdout) == 0 && written ? 0 : 1;
 }

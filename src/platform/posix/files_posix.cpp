@@ -258,6 +258,10 @@ FileSystem& SystemFileSystem() {
   return files;
 }
 
+uint32_t RemoveFile(const std::string& path) {
+  return ::unlink(path.c_str()) == 0 ? 0 : posix::WindowsError(errno, &path);
+}
+
 bool RemoveTree(const std::string& path) {
   if (path.empty() || HasNul(path)) return false;
   std::error_code error;

@@ -122,6 +122,23 @@ std::vector<std::string> ProcessArguments() {
 
 void SetBinaryStdio() {}
 
+namespace {
+volatile std::sig_atomic_t* g_stopFlag = nullptr;
+extern "C" void OnStopSignal(int) {
+  if (g_stopFlag) *g_stopFlag = 1;
+}
+}  // namespace
+
+void CatchStopRequests(volatile std::sig_atomic_t* flag) {
+  g_stopFlag = flag;
+  struct sigaction action = {};
+  action.sa_handler = OnStopSignal;
+  sigemptyset(&action.sa_mask);
+  for (int signal : {SIGINT, SIGTERM, SIGHUP}) ::sigaction(signal, &action, nullptr);
+}
+
+void StopRequestHandled() {}
+
 std::string GetEnv(const std::string& name) {
   const char* value = std::getenv(name.c_str());
   return value ? value : "";

@@ -185,6 +185,11 @@ FileSystem& SystemFileSystem() {
   return files;
 }
 
+uint32_t RemoveFile(const std::string& path) {
+  if (HasNul(path)) return kErrorFileNotFound;
+  return ::DeleteFileW(WidePath(path).c_str()) ? 0 : ::GetLastError();
+}
+
 bool RemoveTree(const std::string& path) {
   if (path.empty() || HasNul(path)) return false;
   std::wstring folder = win32::AlwaysExtended(path);

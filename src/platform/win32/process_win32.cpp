@@ -154,6 +154,29 @@ ProcessResult RunProcess(const std::string& program, const std::vector<std::stri
 
 std::vector<std::string> ProcessArguments() { return SplitCommandLine(::GetCommandLineA()); }
 
+namespace {
+volatile std::sig_atomic_t* g_stopFlag = nullptr;
+HANDLE g_stopHandled = nullptr;
+
+BOOL WINAPI OnConsoleEvent(DWORD event) {
+  if (g_stopFlag) *g_stopFlag = 1;
+  // Returning from these ends the process: wait for the program's clean-up first.
+  if (event == CTRL_CLOSE_EVENT || event == CTRL_LOGOFF_EVENT || event == CTRL_SHUTDOWN_EVENT)
+    ::WaitForSingleObject(g_stopHandled, 4000);
+  return TRUE;
+}
+}  // namespace
+
+void CatchStopRequests(volatile std::sig_atomic_t* flag) {
+  g_stopFlag = flag;
+  if (!g_stopHandled) g_stopHandled = ::CreateEventW(nullptr, TRUE, FALSE, nullptr);
+  ::SetConsoleCtrlHandler(OnConsoleEvent, TRUE);
+}
+
+void StopRequestHandled() {
+  if (g_stopHandled) ::SetEvent(g_stopHandled);
+}
+
 void SetBinaryStdio() {
   _setmode(_fileno(stdin), _O_BINARY);
   _setmode(_fileno(stdout), _O_BINARY);
