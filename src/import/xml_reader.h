@@ -1,4 +1,5 @@
-// Reader of GAEB DA XML (X81 to X86, versions 3.0 to 3.3), taken only where the host asks for it.
+// Reader of GAEB DA XML (the bills of every phase, X80 to X87, versions 3.0 to 3.3), taken
+// only where the host asks for it.
 #pragma once
 
 #include <string>

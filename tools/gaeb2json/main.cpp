@@ -24,7 +24,7 @@ const char kUsage[] =
     "  --taxh TEXT             answer to the TAXH setting (default: empty, as without host)\n"
     "  --decimal-separator C   decimal separator instead of the system's\n"
     "  --utf8                  write UTF-8 instead of the ANSI bytes\n"
-    "  --xml                   also read GAEB DA XML (X81 to X86), as the importer does with\n"
+    "  --xml                   also read GAEB DA XML (X80 to X87), as the importer does with\n"
     "                          GAEB_IMPORTER_XML=1; without it XML is refused as unsupported\n"
     "exit status: 0 imported, 1 a message was shown, 2 missing file or bad options\n";
 
