@@ -104,8 +104,15 @@ def with_stub(stub, env, settings, body):
 
 
 def busy_loop(seconds):
-    """One core kept busy for at most `seconds` (a shell loop, ended by the caller or itself)."""
-    return subprocess.Popen(["timeout", str(seconds), "sh", "-c", "while :; do :; done"])
+    """One core kept busy for at most `seconds`: a shell loop in a process group of its own, so
+    that ending the group ends the loop too (killing only `timeout` would leave it spinning)."""
+    return subprocess.Popen(["timeout", str(seconds), "sh", "-c", "while :; do :; done"],
+                            start_new_session=True)
+
+
+def end_busy_loop(busy):
+    os.killpg(busy.pid, signal.SIGKILL)
+    busy.wait()
 
 
 def main():
@@ -170,8 +177,7 @@ def main():
         try:
             figures = alternate(sides, lambda s: gaeb2json(s, args.gaeb90), 7, env)
         finally:
-            busy.kill()
-            busy.wait()
+            end_busy_loop(busy)
         print("gaeb2json, GAEB 90, one other core busy")
         for side in sides:
             f = figures[side]
