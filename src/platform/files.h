@@ -33,6 +33,15 @@ class FileSystem {
   // Creates or replaces the file, opened for exclusive writing, writes the bytes, closes it.
   // Returns 0 or the Windows error code.
   virtual uint32_t WriteWholeFileExclusive(const std::string& path, std::string_view contents) = 0;
+  // The same, and the bytes reach the disk before the file is closed (FlushFileBuffers, fsync).
+  virtual uint32_t WriteWholeFileFlushed(const std::string& path, std::string_view contents) = 0;
+  // Puts the file `from` in the place of `to` in one step, replacing what stood there, and
+  // returns once the move is on the disk: MoveFileEx with replace-existing and write-through;
+  // on POSIX rename, refused with 32 while another process holds `to`, as Windows refuses.
+  // Returns 0 or the Windows error code.
+  virtual uint32_t MoveReplacing(const std::string& from, const std::string& to) = 0;
+  // DeleteFile. Returns 0 or the Windows error code.
+  virtual uint32_t RemoveFile(const std::string& path) = 0;
   // CreateDirectory without security attributes; the last error is set on failure.
   virtual bool MakeDirectory(const std::string& path) = 0;
   // GetTempPath: ends with the path delimiter; empty when the platform reports nothing.
@@ -60,6 +69,13 @@ inline uint32_t ReadWholeFile(const std::string& path, std::string& contents) {
 inline uint32_t WriteWholeFileExclusive(const std::string& path, std::string_view contents) {
   return CurrentFileSystem().WriteWholeFileExclusive(path, contents);
 }
+inline uint32_t WriteWholeFileFlushed(const std::string& path, std::string_view contents) {
+  return CurrentFileSystem().WriteWholeFileFlushed(path, contents);
+}
+inline uint32_t MoveReplacing(const std::string& from, const std::string& to) {
+  return CurrentFileSystem().MoveReplacing(from, to);
+}
+inline uint32_t RemoveFile(const std::string& path) { return CurrentFileSystem().RemoveFile(path); }
 inline bool MakeDirectory(const std::string& path) { return CurrentFileSystem().MakeDirectory(path); }
 inline std::string TempFolder() { return CurrentFileSystem().TempFolder(); }
 

@@ -118,7 +118,9 @@ uint32_t SystemFiles::ReadWholeFile(const std::string& path, std::string& conten
   return ERROR_SUCCESS;
 }
 
-uint32_t SystemFiles::WriteWholeFileExclusive(const std::string& path, std::string_view contents) {
+namespace {
+
+uint32_t WriteWhole(const std::string& path, std::string_view contents, bool flush) {
   if (HasNul(path)) return ERROR_INVALID_NAME;
   Handle h(::CreateFileW(WidePath(path).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
                          FILE_ATTRIBUTE_NORMAL, nullptr));
@@ -131,6 +133,31 @@ uint32_t SystemFiles::WriteWholeFileExclusive(const std::string& path, std::stri
       return ::GetLastError();
     done += wrote;
   }
+  if (flush && !::FlushFileBuffers(h.get())) return ::GetLastError();
+  return ERROR_SUCCESS;
+}
+
+}  // namespace
+
+uint32_t SystemFiles::WriteWholeFileExclusive(const std::string& path, std::string_view contents) {
+  return WriteWhole(path, contents, false);
+}
+
+uint32_t SystemFiles::WriteWholeFileFlushed(const std::string& path, std::string_view contents) {
+  return WriteWhole(path, contents, true);
+}
+
+uint32_t SystemFiles::MoveReplacing(const std::string& from, const std::string& to) {
+  if (HasNul(from) || HasNul(to)) return ERROR_INVALID_NAME;
+  if (!::MoveFileExW(WidePath(from).c_str(), WidePath(to).c_str(),
+                     MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+    return ::GetLastError();
+  return ERROR_SUCCESS;
+}
+
+uint32_t SystemFiles::RemoveFile(const std::string& path) {
+  if (HasNul(path)) return ERROR_INVALID_NAME;
+  if (!::DeleteFileW(WidePath(path).c_str())) return ::GetLastError();
   return ERROR_SUCCESS;
 }
 
