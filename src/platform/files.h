@@ -82,7 +82,8 @@ inline std::string TempFolder() { return CurrentFileSystem().TempFolder(); }
 // The path delimiter of this platform: '\\' on Windows, '/' on POSIX.
 char PathDelimiter();
 
-// Tests: removes a folder and everything in it, however deep. True when nothing of it is left.
+// Tests: removes a folder and everything in it, however deep, or a plain file; a link is
+// removed, never followed. True when nothing of it is left.
 bool RemoveTree(const std::string& path);
 
 // Tests and tools: holds a file open (and locked) as another process would; released by

@@ -162,6 +162,10 @@ TEST(Files, RemoveTreeTakesEverythingBelow) {
   EXPECT_TRUE(platform::RemoveTree(root));
   EXPECT_EQ(platform::FileAttributes(root), platform::kInvalidFileAttributes);
   EXPECT_TRUE(platform::RemoveTree(dir / "missing"));  // gone, as asked
+  // A plain file goes as well, on both systems.
+  const std::string file = dir.Write("plain.txt", "x");
+  EXPECT_TRUE(platform::RemoveTree(file));
+  EXPECT_EQ(platform::FileAttributes(file), platform::kInvalidFileAttributes);
 }
 
 #ifdef _WIN32

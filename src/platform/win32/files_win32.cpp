@@ -190,6 +190,15 @@ bool RemoveTree(const std::string& path) {
   if (path.empty() || HasNul(path)) return false;
   std::wstring folder = win32::AlwaysExtended(path);
   while (folder.size() > 1 && folder.back() == L'\\') folder.pop_back();
+  // A plain file or a link goes by itself, as on POSIX.
+  const DWORD a = ::GetFileAttributesW(folder.c_str());
+  if (a != INVALID_FILE_ATTRIBUTES && (a & FILE_ATTRIBUTE_REPARSE_POINT) &&
+      (a & FILE_ATTRIBUTE_DIRECTORY))
+    return ::RemoveDirectoryW(folder.c_str()) != 0;
+  if (a != INVALID_FILE_ATTRIBUTES && !(a & FILE_ATTRIBUTE_DIRECTORY)) {
+    if (a & FILE_ATTRIBUTE_READONLY) ::SetFileAttributesW(folder.c_str(), FILE_ATTRIBUTE_NORMAL);
+    return ::DeleteFileW(folder.c_str()) != 0;
+  }
   return RemoveWideTree(folder);
 }
 
