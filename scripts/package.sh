@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Builds the programs of the windows and linux presets and writes the release archives:
-#   dist/gaeb-importer-VERSION-windows-x64.zip     the four programs, the administrators' guide and
-#                                                  the third-party notices
+#   dist/gaeb-importer-VERSION-windows-x64.zip     the four programs, the administrators' guides
+#                                                  (English, German) and the third-party notices
 #   dist/gaeb-importer-VERSION-linux-x64.tar.gz    bin/ and share/doc/gaeb-importer/ of the install
 #   dist/SHA256SUMS                                one line for each
 # VERSION is the one project(VERSION) gives. The build folders are those of scripts/test.sh
@@ -31,8 +31,8 @@ zip=gaeb-importer-$version-windows-x64.zip
 tarball=gaeb-importer-$version-linux-x64.tar.gz
 rm -f "dist/$zip" "dist/$tarball" dist/SHA256SUMS
 
-# Windows: one folder, the programs beside the guide; the guide with CR LF and a byte order
-# mark, so that every Notepad shows its umlauts.
+# Windows: one folder, the programs beside the guides; the guides with CR LF and a byte order
+# mark, so that every Notepad shows their umlauts.
 python3 - "$stage/windows" "dist/$zip" "${zip%.zip}" "${programs[@]}" <<'PY'
 import os, sys, zipfile
 stage, out, top, programs = sys.argv[1], sys.argv[2], sys.argv[3], sys.argv[4:]
@@ -40,9 +40,10 @@ doc = os.path.join(stage, "share", "doc", "gaeb-importer")
 with zipfile.ZipFile(out, "w", zipfile.ZIP_DEFLATED) as z:
     for name in programs:
         z.write(os.path.join(stage, "bin", name + ".exe"), f"{top}/{name}.exe")
-    with open(os.path.join(doc, "admin-guide.txt"), encoding="utf-8") as f:
-        guide = f.read().replace("\n", "\r\n")
-    z.writestr(f"{top}/admin-guide.txt", "\ufeff".encode() + guide.encode(), zipfile.ZIP_DEFLATED)
+    for name in ("admin-guide.txt", "admin-guide-de.txt"):
+        with open(os.path.join(doc, name), encoding="utf-8") as f:
+            guide = f.read().replace("\n", "\r\n")
+        z.writestr(f"{top}/{name}", "\ufeff".encode() + guide.encode(), zipfile.ZIP_DEFLATED)
     # The licences' notices, as the libraries' authors wrote them (ASCII), with CR LF.
     with open(os.path.join(doc, "THIRD-PARTY-NOTICES.txt"), encoding="utf-8") as f:
         notices = f.read().replace("\n", "\r\n")

@@ -107,7 +107,7 @@ void AppendOemAsAnsi(std::string& target, std::string_view oem) {
   }
 }
 
-// table the document uses, others through the platform.
+// Single-byte ANSI pages through the table the document uses, others through the platform.
 std::string Utf8ToAnsi(std::string_view utf8) {
   const size_t n = utf8.size();
   size_t i = support::AsciiPrefixLength(utf8);

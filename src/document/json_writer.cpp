@@ -455,9 +455,20 @@ class TextWriter {
   char* p_;
 };
 
+// The whole text goes to a file beside the target and takes the target's place only once it
+// is written and on the disk: a full disk, a folder that vanishes or a crash never leaves half
+// a document under the target's name, and a document that stood there stays as it was.
+uint32_t WriteInPlace(const std::string& text, const std::string& fileName) {
+  const std::string temp = fileName + ".tmp";
+  uint32_t error = platform::WriteWholeFileFlushed(temp, text);
+  if (error == platform::kErrorSuccess) error = platform::MoveReplacing(temp, fileName);
+  if (error != platform::kErrorSuccess) platform::RemoveFile(temp);
+  return error;
+}
+
 void WriteWithRetries(const std::string& text, const std::string& fileName) {
   for (int attempt = 0; attempt < 5; ++attempt) {
-    if (platform::WriteWholeFileExclusive(fileName, text) == platform::kErrorSuccess) return;
+    if (WriteInPlace(text, fileName) == platform::kErrorSuccess) return;
     platform::Sleep(100);
   }
 }

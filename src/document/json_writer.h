@@ -19,9 +19,11 @@ class TZVJSONStreamer : public TZVJSONText {
  public:
   // Appends the text at the stream's position; nothing when value or stream is missing.
   static void WriteToStream(const TZVCustomJSON* value, std::ostream* stream);
-  // Replaces the file with the text. The folder is created first (a bare file name raises
-  // support::EInOutError "Verzeichnis kann nicht erstellt werden"); a file that cannot be
-  // written is tried five times, 100 ms apart, and then given up without a word.
+  // Replaces the file with the text, whole or not at all: the text goes to a temporary file
+  // beside it, which takes its place once written and flushed. The folder is created first (a
+  // bare file name raises support::EInOutError "Verzeichnis kann nicht erstellt werden"); a
+  // file that cannot be written is tried five times, 100 ms apart, and then given up without a
+  // word, the old file as it was.
   static void WriteToFile(const TZVCustomJSON* value, const std::string& fileName);
   // The same for a text already written.
   static void WriteTextToFile(const std::string& text, const std::string& fileName);

@@ -20,9 +20,10 @@ void TrimInPlace(std::string& text, size_t from = 0);
 // Where a text that the flattening changes starts; a text without it is plain.
 inline constexpr std::string_view kRtfMarker = "{\\rtf1";
 
-// The one place that decides whether a text is flattened: only one that holds the marker
-// changes, so only such a text is copied. Flattened gives the plain text, in scratch where it
-// had to be made.
+// Whether a text is flattened: only one that holds the marker changes, so only such a text is
+// copied. The tagged reader looks for the marker itself where it must search only part of a
+// text (a growing header text) or only asks whether a line holds it (RtfBlank). Flattened
+// gives the plain text, in scratch where it had to be made.
 inline bool HoldsRtf(std::string_view text) {
   return text.find(kRtfMarker) != std::string_view::npos;
 }

@@ -84,7 +84,8 @@ class Reader : public platform::XmlHandler {
     capturing_ = true;
     pending_.clear();
   }
-  void StartFlat(FlatFor what, FlatText& into) {
+  // Reads the element's formatted text on into `into`, after what it holds: a label's pieces.
+  void ContinueFlat(FlatFor what, FlatText& into) {
     capture_ = Capture::Flat;
     captureDepth_ = path_.size();
     flatFor_ = what;
@@ -92,8 +93,9 @@ class Reader : public platform::XmlHandler {
     pending_.clear();
     active_ = &into;
   }
+  // Reads the element's formatted text as a new text.
   void StartFlat(FlatFor what) {
-    StartFlat(what, flat_);
+    ContinueFlat(what, flat_);
     flat_.Begin(what == FlatFor::Detail);
   }
   void StartLabelPiece(Owner& category, FlatFor what);
@@ -192,6 +194,8 @@ void Reader::StartElement(std::string_view ns, std::string_view localName,
   if (billDepth_ == 0) {
     start = OutsideBill(id);
   } else {
+    // Entries first: InBill reads an element as a value of the entry it belongs to, which may
+    // be the one this very element opens (a performance description's label).
     OpenEntry(id, attributes, count);
     start = InBill(id);
   }
@@ -460,7 +464,7 @@ void Reader::EndFlat(std::string text) {
 
 // A label piece is read as a detail text's Text or TextComplement: one text across pieces.
 void Reader::StartLabelPiece(Owner& category, FlatFor what) {
-  StartFlat(what, label_);
+  ContinueFlat(what, label_);
   if (!category.labelOpen) {
     label_.Begin(true);
     category.labelOpen = true;
@@ -477,17 +481,8 @@ void Reader::EndLabelPiece(Owner& category) {
   }
   if (category.labelTexts++ > 0) return;
   // The short text is the first label text, on one line.
-  const std::string text = Utf8ToAnsi(label_.Since(labelStart_));
-  std::string line;
-  line.reserve(text.size());
-  for (size_t i = 0; i < text.size(); ++i) {
-    if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') {
-      line += ' ';
-      ++i;
-    } else {
-      line += text[i];
-    }
-  }
+  std::string line = Utf8ToAnsi(label_.Since(labelStart_));
+  support::ReplaceAllText(line, "\r\n", " ");
   category.entry->ShortText = std::move(line);
 }
 

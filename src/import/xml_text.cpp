@@ -9,6 +9,7 @@ namespace {
 
 bool IsBlank(char c) { return c == ' ' || c == '\t'; }
 bool IsLineEnd(char c) { return c == '\r' || c == '\n'; }
+bool IsBlankOrLineEnd(char c) { return IsBlank(c) || IsLineEnd(c); }
 
 // Every run of line ends, with the blanks around it, becomes one blank.
 void AppendCollapsed(std::string& out, std::string_view text) {
@@ -27,7 +28,7 @@ void AppendCollapsed(std::string& out, std::string_view text) {
     // Blanks before the line end may have come from the text before this piece.
     while (!out.empty() && cut == i && IsBlank(out.back())) out.pop_back();
     size_t next = lineEnd;
-    while (next < n && (IsBlank(text[next]) || IsLineEnd(text[next]))) ++next;
+    while (next < n && IsBlankOrLineEnd(text[next])) ++next;
     out += ' ';
     i = next;
   }
@@ -35,18 +36,17 @@ void AppendCollapsed(std::string& out, std::string_view text) {
 
 std::string_view TrimBlanksAndLineEnds(std::string_view text) {
   size_t b = 0, e = text.size();
-  while (b < e && (IsBlank(text[b]) || IsLineEnd(text[b]))) ++b;
-  while (e > b && (IsBlank(text[e - 1]) || IsLineEnd(text[e - 1]))) --e;
+  while (b < e && IsBlankOrLineEnd(text[b])) ++b;
+  while (e > b && IsBlankOrLineEnd(text[e - 1])) --e;
   return text.substr(b, e - b);
 }
-
-bool IsWhite(char c) { return IsBlank(c) || IsLineEnd(c); }
 
 // A complement meets the text before it, and its parts meet each other, as words; closing
 // punctuation needs no blank.
 bool NeedsBlank(std::string_view left, std::string_view right) {
   constexpr std::string_view kCloses = ".,;:!?)]}";
-  return !left.empty() && !right.empty() && !IsWhite(left.back()) && !IsWhite(right.front()) &&
+  return !left.empty() && !right.empty() && !IsBlankOrLineEnd(left.back()) &&
+         !IsBlankOrLineEnd(right.front()) &&
          kCloses.find(right.front()) == std::string_view::npos;
 }
 

@@ -33,13 +33,20 @@ class FileSystem {
   // Creates or replaces the file, opened for exclusive writing, writes the bytes, closes it.
   // Returns 0 or the Windows error code.
   virtual uint32_t WriteWholeFileExclusive(const std::string& path, std::string_view contents) = 0;
+  // The same, and the bytes reach the disk before the file is closed (FlushFileBuffers, fsync).
+  virtual uint32_t WriteWholeFileFlushed(const std::string& path, std::string_view contents) = 0;
   // Appends the bytes to the file in one write, creating it when missing; other processes may
   // read and append meanwhile. Returns 0 or the Windows error code; *size gets the file's size
   // after the write.
   virtual uint32_t AppendToFile(const std::string& path, std::string_view bytes,
                                 uint64_t* size) = 0;
-  // MoveFileEx with MOVEFILE_REPLACE_EXISTING. Returns 0 or the Windows error code.
+  // Puts the file `from` in the place of `to` in one step, replacing what stood there, and
+  // returns once the move is on the disk: MoveFileEx with replace-existing and write-through;
+  // on POSIX rename, refused with 32 while another process holds `to`, as Windows refuses.
+  // Returns 0 or the Windows error code.
   virtual uint32_t MoveReplacing(const std::string& from, const std::string& to) = 0;
+  // DeleteFile. Returns 0 or the Windows error code.
+  virtual uint32_t RemoveFile(const std::string& path) = 0;
   // CreateDirectory without security attributes; the last error is set on failure.
   virtual bool MakeDirectory(const std::string& path) = 0;
   // GetTempPath: ends with the path delimiter; empty when the platform reports nothing.
@@ -70,18 +77,21 @@ inline uint32_t WriteWholeFileExclusive(const std::string& path, std::string_vie
 inline uint32_t AppendToFile(const std::string& path, std::string_view bytes, uint64_t* size) {
   return CurrentFileSystem().AppendToFile(path, bytes, size);
 }
+inline uint32_t WriteWholeFileFlushed(const std::string& path, std::string_view contents) {
+  return CurrentFileSystem().WriteWholeFileFlushed(path, contents);
+}
 inline uint32_t MoveReplacing(const std::string& from, const std::string& to) {
   return CurrentFileSystem().MoveReplacing(from, to);
 }
+inline uint32_t RemoveFile(const std::string& path) { return CurrentFileSystem().RemoveFile(path); }
 inline bool MakeDirectory(const std::string& path) { return CurrentFileSystem().MakeDirectory(path); }
 inline std::string TempFolder() { return CurrentFileSystem().TempFolder(); }
 
 // The path delimiter of this platform: '\\' on Windows, '/' on POSIX.
 char PathDelimiter();
 
-// Tools: deletes one file. 0 or the error code (2 when there was none, 32 while it is held).
-uint32_t RemoveFile(const std::string& path);
-// Tests: removes a folder and everything in it, however deep. True when nothing of it is left.
+// Tests: removes a folder and everything in it, however deep, or a plain file; a link is
+// removed, never followed. True when nothing of it is left.
 bool RemoveTree(const std::string& path);
 
 // Tests and tools: holds a file open (and locked) as another process would; released by

@@ -1,4 +1,5 @@
 #include <map>
+#include <mutex>
 #include <utility>
 
 #include "platform/codepages.h"
@@ -28,8 +29,10 @@ unsigned RealCodePage(unsigned codePage) {
 
 // Whether the code page has the character itself: a best fit does not come back as it.
 bool HasCharacter(unsigned codePage, char16_t unit) {
-  // One thread converts; the answers per code page never change.
+  // The answers per code page never change; asked rarely (a few signs), from any thread.
+  static std::mutex mutex;
   static std::map<std::pair<unsigned, char16_t>, bool> known;
+  std::lock_guard<std::mutex> lock(mutex);
   const auto key = std::make_pair(RealCodePage(codePage), unit);
   const auto found = known.find(key);
   if (found != known.end()) return found->second;

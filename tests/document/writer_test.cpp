@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <clocale>
+#include <functional>
 #include <random>
 #include <sstream>
 #include <string>
@@ -277,56 +278,79 @@ TEST_F(WriterFileTest, CreatesTheFolderAndReplacesTheFile) {
   EXPECT_EQ(Read(path_), "[\"\xE4\",1]");
 }
 
-// A document file that cannot be written, held by another process, on a full disk or with its
-// folder gone: five tries 100 ms apart, then given up silently.
-TEST(WriterRetries, UnwritableFileIsTriedFiveTimesThenGivenUpSilently) {
+// A document file that cannot be written: five tries 100 ms apart, then given up silently.
+// Each fault stops a try at a step of its own: the temporary file's creation (folder gone),
+// the middle of its write (disk full), the move onto the target (held, or refused). Whatever
+// the step, the target keeps what it held and no temporary file is left beside it.
+TEST(WriterRetries, FailedTriesLeaveTheTargetAsItWasAndNoTemporaryFile) {
+  using Files = testing_support::MemoryFileSystem;
   struct Case {
     const char* fault;
-    uint32_t error;
-    int failedWrites;  // negative: every write fails
+    std::function<void(Files&, const std::string& path)> set;
     std::string left;
-    int opens;
+    int failedTries;
+    int movesTried;  // the step reached: moves onto the target
   } cases[] = {
-      {"held", platform::kErrorSharingViolation, 0, "[1]", 1},
-      {"held", platform::kErrorSharingViolation, 4, "[1]", 5},
-      {"held", platform::kErrorSharingViolation, 5, "[]", 5},
-      {"held", platform::kErrorSharingViolation, -1, "[]", 5},
-      {"disk full for a moment", platform::kErrorDiskFull, 2, "[1]", 3},
-      {"disk full", platform::kErrorDiskFull, -1, "[]", 5},
-      {"folder gone", platform::kErrorPathNotFound, -1, "[]", 5},
+      {"held for four tries", [](Files& f, const std::string& p) { f.Hold(p, 4); }, "[1]", 4, 5},
+      {"held", [](Files& f, const std::string& p) { f.Hold(p); }, "[]", 5, 5},
+      {"move refused",
+       [](Files& f, const std::string& p) { f.Fail(Files::Call::Move, platform::kErrorAccessDenied, p); },
+       "[]", 5, 5},
+      {"disk full part way for two tries",
+       [](Files& f, const std::string&) { f.FailMidWrite(platform::kErrorDiskFull, 1, {}, 2); },
+       "[1]", 2, 1},
+      {"disk full part way",
+       [](Files& f, const std::string&) { f.FailMidWrite(platform::kErrorDiskFull, 1); }, "[]", 5, 0},
+      {"folder gone",
+       [](Files& f, const std::string& p) {
+         f.Fail(Files::Call::WriteFlushed, platform::kErrorPathNotFound, p + ".tmp");
+       },
+       "[]", 5, 0},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(std::string(c.fault) + ", " + std::to_string(c.failedWrites) + " writes");
+    SCOPED_TRACE(c.fault);
     testing_support::FakeClock clock;
-    testing_support::MemoryFileSystem files;
+    Files files;
     const std::string path = files.Put(files.Path("doc.json"), "[]");
-    files.Fail(testing_support::MemoryFileSystem::Call::Write, c.error, path, c.failedWrites);
+    c.set(files, path);
     TZVSONList list;
     list.AddElement(TkxJSONnumber::Make(1));
     EXPECT_NO_THROW(WriteToFile(&list, path));
     EXPECT_EQ(files.Contents(path), c.left);
-    EXPECT_EQ(files.Opens(path), c.opens);
-    EXPECT_EQ(clock.Slept(), 100 * (c.failedWrites < 0 ? 5 : c.failedWrites));
+    EXPECT_FALSE(files.Has(path + ".tmp"));
+    EXPECT_EQ(files.Opens(path), c.movesTried);
+    EXPECT_EQ(clock.Slept(), 100 * c.failedTries);
   }
 }
 
-// The same on the real disk with only the disk's answer faked: the folders are made, the file
-// that stood there is left as it was.
-TEST_F(WriterFileTest, FullDiskLeavesTheOldFile) {
-  testing_support::FakeClock clock;
-  testing_support::MemoryFileSystem files(platform::SystemFileSystem());
-  files.Put(path_, "[]");
-  const std::string fresh = scratch_ / "c/doc.json";
-  files.Fail(testing_support::MemoryFileSystem::Call::Write, platform::kErrorDiskFull);
-  TZVSONList list;
-  list.AddElement(TkxJSONnumber::Make(1));
-  WriteToFile(&list, path_);
-  WriteToFile(&list, fresh);
-  EXPECT_EQ(Read(path_), "[]");
-  EXPECT_TRUE(support::FolderIsPresent(scratch_ / "c"));
-  EXPECT_FALSE(support::FileIsPresent(fresh));
-  EXPECT_EQ(files.Opens(path_), 5);
-  EXPECT_EQ(clock.Slept(), 2 * 5 * 100);
+// On the real disk with only the disk's answer faked: a write that stops part way and a move
+// that fails leave the old document whole, no document where there was none (its folder is
+// made), and no temporary file beside either.
+TEST_F(WriterFileTest, WriteStoppedPartWayOrFailedMoveLeavesNoHalfDocument) {
+  using Files = testing_support::MemoryFileSystem;
+  for (const bool atTheMove : {false, true}) {
+    SCOPED_TRACE(atTheMove ? "at the move" : "part way through the write");
+    testing_support::ScratchFolder scratch("document");
+    const std::string old = scratch / "a/doc.json";
+    const std::string fresh = scratch / "c/doc.json";
+    testing_support::FakeClock clock;
+    Files files(platform::SystemFileSystem());
+    files.Put(old, "[\"old\"]");
+    if (atTheMove)
+      files.Fail(Files::Call::Move, platform::kErrorAccessDenied);
+    else
+      files.FailMidWrite(platform::kErrorDiskFull, 3);
+    TZVSONList list;
+    list.AddElement(TkxJSONstring::Make(u"a new document"));
+    WriteToFile(&list, old);
+    WriteToFile(&list, fresh);
+    EXPECT_EQ(Read(old), "[\"old\"]");
+    EXPECT_TRUE(support::FolderIsPresent(scratch / "c"));
+    EXPECT_FALSE(support::FileIsPresent(fresh));
+    EXPECT_FALSE(support::FileIsPresent(old + ".tmp"));
+    EXPECT_FALSE(support::FileIsPresent(fresh + ".tmp"));
+    EXPECT_EQ(clock.Slept(), 2 * 5 * 100);
+  }
 }
 
 TEST_F(WriterFileTest, BareFileNameRaisesTheFolderError) {

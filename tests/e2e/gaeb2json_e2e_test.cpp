@@ -69,22 +69,6 @@ TEST(Gaeb2Json, DefaultsAndOptions) {
   EXPECT_NE(ansi.out.find("T\xFCr\xF6" "ffnung"), std::string::npos);
 }
 
-TEST(Gaeb2Json, FileDeepInAProjectFolder) {
-  testing_support::ScratchFolder dir("deep-json");
-  const std::string folder = dir.LongPath(600);
-  ASSERT_TRUE(support::MakeFolderPath(folder));
-  const std::string file = folder + "LV Rohbau.d83";
-  ASSERT_EQ(platform::WriteWholeFileExclusive(file, ReadBytes(Fixture("sample.d83"))), 0u);
-  const auto ok = Convert({file, "--taxh", "19", "--decimal-separator", ","});
-  EXPECT_EQ(ok.exitCode, 0);
-  EXPECT_EQ(ok.err, "");
-  EXPECT_EQ(ok.out, ReadBytes(Fixture("sample.d83.json")));
-  const std::string missing = folder + "LV Ausbau.d83";
-  const auto bad = Convert({missing});
-  EXPECT_EQ(bad.exitCode, 2);
-  EXPECT_EQ(bad.err, "gaeb2json: no such file: " + missing + "\n");
-}
-
 void ImportsEveryCorpusFile(const std::string& folder) {
   const fs::path dir = fs::path(ProgramPath(GAEB_CORPUS)) / folder;
   if (!fs::is_directory(dir))

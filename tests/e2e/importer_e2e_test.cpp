@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -106,22 +107,64 @@ TEST(Importer, NothingToImportSendsNothing) {
   }
 }
 
-// A file dropped from a deep folder on the company's file server, past MAX_PATH.
-TEST(Importer, FileDeepInAProjectFolderArrives) {
-  testing_support::ScratchFolder dir("deep-import");
+// Each program that opens a file a user names, given one deep in a project folder on the
+// company's file server (past MAX_PATH): it reads it, and a missing one is as quiet or as
+// plain as a missing short path. Under Wine this proves only that the programs hand the long
+// path through: Wine's wide calls take long paths even without the extended "\\?\" form, so
+// these rows pass with that form removed. The extended form that a real Windows needs is
+// proved by the path-form table of the platform tests
+// (Files.WidePathsKeepShortPathsAndExtendLongOnes).
+TEST(Programs, OpenAFileDeepInAProjectFolder) {
+  using Check = std::function<void(const std::string& file, const std::string& missing)>;
+  const struct {
+    const char* program;
+    const char* name;
+    std::string bytes;
+    Check check;
+  } rows[] = {
+      {"gaeb-importer", "LV Rohbau.d83", ReadBytes(Fixture("sample.d83")),
+       [](const std::string& file, const std::string& missing) {
+         ImportRun run = Import({"2", "x", "x", file}, 3);
+         EXPECT_EQ(run.importer.err, "");
+         EXPECT_EQ(run.received.commands, kFullRun);
+         EXPECT_EQ(run.received.outdata, Expected("sample.d83"));
+         ImportRun none = Import({"2", "x", "x", missing}, 0);
+         EXPECT_EQ(none.importer.exitCode, 0);
+         EXPECT_EQ(none.importer.err, "");
+         EXPECT_TRUE(none.received.commands.empty());
+       }},
+      {"gaeb2json", "LV Rohbau.d83", ReadBytes(Fixture("sample.d83")),
+       [](const std::string& file, const std::string& missing) {
+         const auto ok = platform::RunProcess(ProgramPath(GAEB2JSON),
+                                              {file, "--taxh", "19", "--decimal-separator", ","});
+         EXPECT_EQ(ok.exitCode, 0);
+         EXPECT_EQ(ok.err, "");
+         EXPECT_EQ(ok.out, Expected("sample.d83"));
+         const auto none = platform::RunProcess(ProgramPath(GAEB2JSON), {missing});
+         EXPECT_EQ(none.exitCode, 2);
+         EXPECT_EQ(none.err, "gaeb2json: no such file: " + missing + "\n");
+       }},
+      {"rtf2txt", "Text.rtf", "{\\rtf1 Hallo}",
+       [](const std::string& file, const std::string& missing) {
+         const auto ok = platform::RunProcess(ProgramPath(RTF2TXT), {file});
+         EXPECT_EQ(ok.exitCode, 0);
+         EXPECT_EQ(ok.out, "Hallo");
+         const auto none = platform::RunProcess(ProgramPath(RTF2TXT), {missing});
+         EXPECT_EQ(none.exitCode, 1);
+         EXPECT_EQ(none.err, "rtf2txt: " + missing + ": Datei \"" + missing +
+                                 "\" kann nicht ge\xF6"
+                                 "ffnet werden. Die Datei wurde nicht gefunden.\n");
+       }},
+  };
+  testing_support::ScratchFolder dir("deep");
   const std::string folder = dir.LongPath(600);
   ASSERT_TRUE(support::MakeFolderPath(folder));
-  const std::string file = folder + "LV Rohbau.d83";
-  ASSERT_EQ(platform::WriteWholeFileExclusive(file, ReadBytes(Fixture("sample.d83"))), 0u);
-  ImportRun run = Import({"2", "x", "x", file}, 3);
-  EXPECT_EQ(run.importer.err, "");
-  EXPECT_EQ(run.received.commands, kFullRun);
-  EXPECT_EQ(run.received.outdata, Expected("sample.d83"));
-  // Missing, it is as quiet as a missing short path.
-  ImportRun missing = Import({"2", "x", "x", folder + "LV Ausbau.d83"}, 0);
-  EXPECT_EQ(missing.importer.exitCode, 0);
-  EXPECT_EQ(missing.importer.err, "");
-  EXPECT_TRUE(missing.received.commands.empty());
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.program);
+    const std::string file = folder + row.name;
+    ASSERT_EQ(platform::WriteWholeFileExclusive(file, row.bytes), 0u);
+    row.check(file, folder + "Fehlt " + row.name);
+  }
 }
 
 TEST(Importer, XmlIsRefusedButTheBareDocumentIsSent) {

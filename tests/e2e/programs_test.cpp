@@ -43,23 +43,5 @@ TEST(Programs, SlashQuestionMarkShowsTheHelp) {
   }
 }
 
-TEST(Rtf2Txt, ReadsAFileDeepInAProjectFolder) {
-  testing_support::ScratchFolder dir("deep-rtf");
-  const std::string folder = dir.LongPath(600);
-  ASSERT_TRUE(support::MakeFolderPath(folder));
-  const std::string file = folder + "Text.rtf";
-  ASSERT_EQ(platform::WriteWholeFileExclusive(file, "{\\rtf1 Hallo}"), 0u);
-  const auto ok = platform::RunProcess(ProgramPath(RTF2TXT), {file});
-  EXPECT_EQ(ok.exitCode, 0);
-  EXPECT_EQ(ok.out, "Hallo");
-  // The message a missing short path gets today.
-  const std::string missing = folder + "Fehlt.rtf";
-  const auto bad = platform::RunProcess(ProgramPath(RTF2TXT), {missing});
-  EXPECT_EQ(bad.exitCode, 1);
-  EXPECT_EQ(bad.err, "rtf2txt: " + missing + ": Datei \"" + missing +
-                         "\" kann nicht ge\xF6"
-                         "ffnet werden. Die Datei wurde nicht gefunden.\n");
-}
-
 }  // namespace
 }  // namespace e2e

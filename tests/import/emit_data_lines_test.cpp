@@ -42,7 +42,10 @@ TEST(EmitDataLines, OnePartPerEntry) {
   } cases[] = {
       {"long_text_beside_the_short_one", with("Kurz", "Lang"),
        Part("\"Description1\":\"Kurz\"," + tail + ",\"LongText\":\"Lang\"")},
-      // A long text equal to the short text is left out; so is an empty one beside text.
+      // A long text equal to the short text is left out; an empty one beside a short text
+      // differs from it and is sent empty.
+      {"empty_long_text_beside_a_short_one_sent_empty", with("Kurz", ""),
+       Part("\"Description1\":\"Kurz\"," + tail + ",\"LongText\":\"\"")},
       {"long_text_equal_to_short_text_left_out", with("Gleich", "Gleich"),
        Part("\"Description1\":\"Gleich\"," + tail)},
       {"both_empty", with("", ""), Part("\"Description1\":\"\"," + tail)},

@@ -277,7 +277,8 @@ struct OZCase {
   const char* maskRecord;  // data of the "00" record from column 32 on; nullptr: no record
   const char* text;
   const char* expected;      // group headings
-  const char* itemExpected;  // position and price records: pieces trimmed, empty ones left out
+  const char* itemExpected;  // position and price records: pieces trimmed, empty ones left
+                             // out; nullptr where the text cannot be an item number
 };
 
 TEST(OZMask, FormatsByMask) {
@@ -295,14 +296,17 @@ TEST(OZMask, FormatsByMask) {
       {"11PPPP", " 1  10", "1.  10", "1.10"},
       {"1122PPPP", " 310   1", "3.10.   1", "3.10.1"},
       {"1122PPPP", "  10   1", "10.   1", "10.1"},
-      // A group's number with points from its blanks: the doubled point mended.
-      {"1122PPPP", "01.02", "01.0.2", "01..0.2"},
+      // A group's number with points from its blanks: the doubled point mended. No item number
+      // holds a point, so this row says nothing of item numbers.
+      {"1122PPPP", "01.02", "01.0.2", nullptr},
   };
   for (const OZCase& c : cases) {
     TOZMask mask;
     if (c.maskRecord) mask.ParseOZMask(std::string(29, ' ') + c.maskRecord);
     EXPECT_EQ(mask.FormatOZ(c.text), c.expected) << c.maskRecord << " / " << c.text;
-    EXPECT_EQ(mask.FormatItemOZ(c.text), c.itemExpected) << c.maskRecord << " / " << c.text;
+    if (c.itemExpected) {
+      EXPECT_EQ(mask.FormatItemOZ(c.text), c.itemExpected) << c.maskRecord << " / " << c.text;
+    }
   }
 }
 

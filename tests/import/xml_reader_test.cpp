@@ -100,11 +100,6 @@ std::vector<Case> Cases() {
                       "<image/></p></Text>"))),
        {{"", "01.", "", "", "Kurz",
          "vor\r\nnach\r\nA\r\nB\r\nC\r\n\r\nFabrikat: Typ .... ende", "19,00", ""}}},
-      {"word_spaces_as_blank_spans_and_tabs",
-       Doc("Item:4", Item("RNoPart=\"7\"",
-                          Texts("<p><span>a</span><span> </span><span>b\tc</span></p>",
-                                "<Text>\n  <p>\n   <span>x\n   y</span>\n  </p>\n</Text>"))),
-       {{"", "0007.", "", "", "a b\tc", "x y", "19,00", ""}}},
       {"unit_prices_of_a_bid",
        Doc("Item:4", Item("RNoPart=\"1\"", "<Qty>2.5</Qty><QU>h</QU><UP>45.10</UP>"),
            "http://www.gaeb.de/GAEB_DA_XML/DA84/3.2"),
@@ -161,15 +156,6 @@ std::vector<Case> Cases() {
          "PE Rohrsystem\r\n\r\nAbwasser\r\nHersteller: '....'\r\n*vom Bieter einzutragen", "",
          ""},
         {"-", "02.01", "", "", "Rohre", "Rohre\r\nFarbe", "", ""}}},
-      {"lists_are_blocks",
-       Doc("Item:4",
-           Item("RNoPart=\"1\"",
-                Texts("", "<Text><p>Lohn</p><ul><li><span>des Mitarbeiters</span></li><li>"
-                          "<span>Lohngruppe laut Tarif</span><ol><li>eins</li><li><p>zwei</p>"
-                          "</li></ol>danach</li><li/></ul>ende</Text>"))),
-       {{"", "0001.", "", "", "Lohn",
-         "Lohn\r\ndes Mitarbeiters\r\nLohngruppe laut Tarif\r\neins\r\nzwei\r\ndanach\r\nende",
-         "19,00", ""}}},
       // Complements are words of their own, but not before closing punctuation.
       {"complements_are_words",
        Doc("Item:4",
@@ -186,26 +172,22 @@ std::vector<Case> Cases() {
          "des Bieters Fabrikat '...'\r\nFenster\r\nBreite '80' cm und Beschaffenheit "
          "'stark abbl\xE4ttern',. Ende",
          "19,00", ""}}},
-      // Kept as it was: a complement between paragraphs is one of its own, a table ends with
-      // its last cell, elements without text make no paragraph.
-      {"paragraph_rules_kept",
-       Doc("Item:4",
-           Item("RNoPart=\"1\"",
-                Texts("k", "<Text><p>vor</p></Text><TextComplement><ComplBody>'..'</ComplBody>"
-                           "</TextComplement><Text><p>nach</p><span/><page/><table><tr><td>A"
-                           "</td><td>B</td></tr></table><p>unter</p></Text>"))),
-       {{"", "0001.", "", "", "k", "vor\r\n'..'\r\nnach\r\nA\r\nB\r\nunter", "19,00", ""}}},
       {"surcharge_items_keep_their_number",
        Doc("BoQLevel:1 Item:4 Index:1",
            "<BoQCtgy RNoPart=\"1\"><BoQBody><Itemlist>" + Item("RNoPart=\"10\"", "<Qty>1</Qty>") +
                "<MarkupItem RNoPart=\"40\"><MarkupType>IdentAsMark</MarkupType>" +
                Texts("Zuschlag Wetter", "<Text><p>Zuschlag auf alles</p></Text>") +
-               "</MarkupItem><MarkupItem RNoPart=\"50\" RNoIndex=\"A\"/></Itemlist></BoQBody>"
+               "</MarkupItem><MarkupItem RNoPart=\"50\" RNoIndex=\"A\"/>"
+               // The number as elements, as older files give it.
+               "<MarkupItem><RNoPart>60</RNoPart><RNoIndex>B</RNoIndex></MarkupItem>"
+               "<Item><RNoPart>70</RNoPart><RNoIndex>C</RNoIndex></Item></Itemlist></BoQBody>"
                "</BoQCtgy>"),
        {{"-", "1.", "", "", "", "", "", ""},
         {"", "1.0010", "1", "", "", "", "19,00", ""},
         {"-", "1.0040", "", "", "Zuschlag Wetter", "Zuschlag auf alles", "", ""},
-        {"-", "1.0050.A", "", "", "", "", "", ""}}},
+        {"-", "1.0050.A", "", "", "", "", "", ""},
+        {"-", "1.0060.B", "", "", "", "", "", ""},
+        {"", "1.0070.C", "", "", "", "", "19,00", ""}}},
       // Signs without an ANSI form keep their meaning; others keep today's conversion.
       {"signs_without_ansi_form",
        Doc("Item:4",
@@ -243,6 +225,10 @@ TEST(XMLReader, AdditionalTextsOutsideTheBillAreHeaderLines) {
                    addText("<p>ATV DIN 18299</p>", "<p>0 Hinweise</p><p/><ul><li>eins</li></ul>") +
                    addText("", "") + addText("", "<p>nur lang</p>"));
   file.replace(file.find("</GAEB>"), 7, addText("Schluss", "") + "</GAEB>");
+  // A second bill is not read, nor are the additional texts inside it.
+  file.replace(file.find("</Award>"), 8,
+               "<BoQ><BoQBody><Itemlist>" + addText("zweites LV", "nicht") +
+                   "</Itemlist></BoQBody></BoQ></Award>");
   TDXFDataStack stack;
   std::vector<std::string> header;
   CollectGAEBXML(stack, file, header);

@@ -62,6 +62,8 @@ TEST(XMLText, Flattening) {
        "A\r\nB\r\n\r\nD\r\nn"},
       {"lists", "<p>L</p><ul><li>a</li><li><p>b</p><ol><li>c</li></ol>d</li><li/></ul>e",
        "L\r\na\r\nb\r\nc\r\nd\r\ne"},
+      {"inline_text_then_nested_list",
+       "<ul><li><span>a</span> b<ol><li>c</li></ol>d</li></ul>", "a b\r\nc\r\nd"},
       {"list_item_with_break", "<ul><li>a<br/></li><li>b</li></ul>", "a\r\n\r\nb"},
       {"complement_parts_are_words",
        "des Bieters<TextComplement><ComplCaption>Fabrikat</ComplCaption><ComplBody>'..'"

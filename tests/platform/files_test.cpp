@@ -87,6 +87,31 @@ TEST(Files, SharingFollowsTheHolder) {
   EXPECT_EQ(bytes, "new");
 }
 
+// The steps of putting a document in place: a flushed write, a move over the old file that
+// another process holding it refuses, and the removal of what is left.
+TEST(Files, MoveReplacesTheFileUnlessItIsHeld) {
+  ScratchFolder dir("move");
+  const std::string target = dir.Write("doc.json", "old");
+  const std::string temp = dir / "doc.json.tmp";
+  ASSERT_EQ(platform::WriteWholeFileFlushed(temp, "new"), 0u);
+  {
+    platform::FileHold hold(target, true);
+    ASSERT_TRUE(hold.ok());
+    EXPECT_NE(platform::MoveReplacing(temp, target), 0u);
+  }
+  std::string bytes;
+  EXPECT_EQ(platform::ReadWholeFile(target, bytes), 0u);
+  EXPECT_EQ(bytes, "old");
+  EXPECT_EQ(platform::MoveReplacing(temp, target), 0u);
+  EXPECT_EQ(platform::ReadWholeFile(target, bytes), 0u);
+  EXPECT_EQ(bytes, "new");
+  EXPECT_EQ(platform::FileAttributes(temp), platform::kInvalidFileAttributes);
+  EXPECT_EQ(platform::MoveReplacing(temp, target), platform::kErrorFileNotFound);
+  EXPECT_EQ(platform::RemoveFile(target), 0u);
+  EXPECT_EQ(platform::FileAttributes(target), platform::kInvalidFileAttributes);
+  EXPECT_EQ(platform::RemoveFile(target), platform::kErrorFileNotFound);
+}
+
 TEST(Files, ReadAndWriteErrors) {
   ScratchFolder dir("rw");
   std::string bytes = "kept";
@@ -137,6 +162,10 @@ TEST(Files, RemoveTreeTakesEverythingBelow) {
   EXPECT_TRUE(platform::RemoveTree(root));
   EXPECT_EQ(platform::FileAttributes(root), platform::kInvalidFileAttributes);
   EXPECT_TRUE(platform::RemoveTree(dir / "missing"));  // gone, as asked
+  // A plain file goes as well, on both systems.
+  const std::string file = dir.Write("plain.txt", "x");
+  EXPECT_TRUE(platform::RemoveTree(file));
+  EXPECT_EQ(platform::FileAttributes(file), platform::kInvalidFileAttributes);
 }
 
 #ifdef _WIN32

@@ -95,12 +95,20 @@ std::string MemoryFileSystem::Contents(const std::string& path) const {
 
 void MemoryFileSystem::Fail(Call call, uint32_t error, const std::string& path, int times) {
   std::lock_guard<std::mutex> lock(mutex_);
-  faults_.push_back({{call}, error, path.empty() ? std::string() : Key(path), times});
+  faults_.push_back({{call}, error, path.empty() ? std::string() : Key(path), times, {}});
+}
+
+void MemoryFileSystem::FailMidWrite(uint32_t error, size_t keptBytes, const std::string& path,
+                                    int times) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  faults_.push_back({{Call::Write, Call::WriteFlushed}, error,
+                     path.empty() ? std::string() : Key(path), times, keptBytes});
 }
 
 void MemoryFileSystem::Hold(const std::string& path, int opens) {
   std::lock_guard<std::mutex> lock(mutex_);
-  faults_.push_back({{Call::Read, Call::Write}, platform::kErrorSharingViolation, Key(path), opens});
+  faults_.push_back({{Call::Read, Call::Write, Call::WriteFlushed, Call::Move},
+                     platform::kErrorSharingViolation, Key(path), opens, {}});
 }
 
 int MemoryFileSystem::Opens(const std::string& path) const {
@@ -109,13 +117,19 @@ int MemoryFileSystem::Opens(const std::string& path) const {
   return it == opens_.end() ? 0 : it->second;
 }
 
-std::optional<uint32_t> MemoryFileSystem::Injected(Call call, const std::string& key) {
+std::optional<MemoryFileSystem::Fault> MemoryFileSystem::Matching(Call call,
+                                                                  const std::string& key) {
   for (Fault& f : faults_) {
     if (f.times == 0 || !Covers(f.key, key)) continue;
     if (std::find(f.calls.begin(), f.calls.end(), call) == f.calls.end()) continue;
     if (f.times > 0) --f.times;
-    return f.error;
+    return f;
   }
+  return std::nullopt;
+}
+
+std::optional<uint32_t> MemoryFileSystem::Injected(Call call, const std::string& key) {
+  if (std::optional<Fault> f = Matching(call, key)) return f->error;
   return std::nullopt;
 }
 
@@ -179,16 +193,65 @@ uint32_t MemoryFileSystem::ReadWholeFile(const std::string& path, std::string& c
   return platform::kErrorSuccess;
 }
 
+uint32_t MemoryFileSystem::Write(Call call, const std::string& path, std::string_view contents) {
+  const std::string key = Key(path);
+  const std::optional<Fault> fault = Matching(call, key);
+  if (fault || real_) ++opens_[key];
+  if (fault && !fault->keptBytes) return fault->error;
+  // A write cut short leaves what it wrote: the first bytes, then the failure.
+  const std::string_view written = fault ? contents.substr(0, *fault->keptBytes) : contents;
+  uint32_t error;
+  if (real_) {
+    error = call == Call::Write ? real_->WriteWholeFileExclusive(path, written)
+                                : real_->WriteWholeFileFlushed(path, written);
+  } else if (FolderPresent(key)) {
+    error = platform::kErrorAccessDenied;
+  } else if (!ParentPresent(key)) {
+    error = platform::kErrorPathNotFound;
+  } else {
+    if (!fault) ++opens_[key];
+    files_[key] = std::string(written);
+    error = platform::kErrorSuccess;
+  }
+  return fault && error == platform::kErrorSuccess ? fault->error : error;
+}
+
 uint32_t MemoryFileSystem::WriteWholeFileExclusive(const std::string& path,
                                                    std::string_view contents) {
   std::lock_guard<std::mutex> lock(mutex_);
+  return Write(Call::Write, path, contents);
+}
+
+uint32_t MemoryFileSystem::WriteWholeFileFlushed(const std::string& path,
+                                                 std::string_view contents) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return Write(Call::WriteFlushed, path, contents);
+}
+
+uint32_t MemoryFileSystem::MoveReplacing(const std::string& from, const std::string& to) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  const std::string source = Key(from), target = Key(to);
+  if (auto e = InjectedOpen(Call::Move, target)) return *e;
+  if (real_) return real_->MoveReplacing(from, to);
+  if (FolderPresent(target)) return platform::kErrorAccessDenied;
+  if (!ParentPresent(target)) return platform::kErrorPathNotFound;
+  auto it = files_.find(source);
+  if (it == files_.end())
+    return ParentPresent(source) ? platform::kErrorFileNotFound : platform::kErrorPathNotFound;
+  ++opens_[target];
+  files_[target] = std::move(it->second);
+  files_.erase(source);
+  return platform::kErrorSuccess;
+}
+
+uint32_t MemoryFileSystem::RemoveFile(const std::string& path) {
+  std::lock_guard<std::mutex> lock(mutex_);
   const std::string key = Key(path);
-  if (auto e = InjectedOpen(Call::Write, key)) return *e;
-  if (real_) return real_->WriteWholeFileExclusive(path, contents);
+  if (auto e = Injected(Call::Remove, key)) return *e;
+  if (real_) return real_->RemoveFile(path);
   if (FolderPresent(key)) return platform::kErrorAccessDenied;
-  if (!ParentPresent(key)) return platform::kErrorPathNotFound;
-  ++opens_[key];
-  files_[key] = std::string(contents);
+  if (files_.erase(key) == 0)
+    return ParentPresent(key) ? platform::kErrorFileNotFound : platform::kErrorPathNotFound;
   return platform::kErrorSuccess;
 }
 
@@ -204,22 +267,6 @@ uint32_t MemoryFileSystem::AppendToFile(const std::string& path, std::string_vie
   std::string& file = files_[key];
   file.append(bytes);
   if (size != nullptr) *size = file.size();
-  return platform::kErrorSuccess;
-}
-
-uint32_t MemoryFileSystem::MoveReplacing(const std::string& from, const std::string& to) {
-  std::lock_guard<std::mutex> lock(mutex_);
-  const std::string source = Key(from), target = Key(to);
-  if (auto e = Injected(Call::Move, source)) return *e;
-  if (real_) return real_->MoveReplacing(from, to);
-  auto it = files_.find(source);
-  if (it == files_.end())
-    return ParentPresent(source) ? platform::kErrorFileNotFound : platform::kErrorPathNotFound;
-  if (FolderPresent(target)) return platform::kErrorAccessDenied;
-  if (!ParentPresent(target)) return platform::kErrorPathNotFound;
-  std::string bytes = std::move(it->second);
-  files_.erase(it);
-  files_[target] = std::move(bytes);
   return platform::kErrorSuccess;
 }
 

@@ -27,7 +27,9 @@ class MemoryFileSystem final : public platform::FileSystem {
     Read,  // ReadWholeFile
     Write,  // WriteWholeFileExclusive
     Append,  // AppendToFile
-    Move,    // MoveReplacing (the fault's path is the source)
+    WriteFlushed,  // WriteWholeFileFlushed
+    Move,  // MoveReplacing, on the path moved to
+    Remove,  // RemoveFile
     MakeDirectory,
     TempFolder,
   };
@@ -53,8 +55,11 @@ class MemoryFileSystem final : public platform::FileSystem {
   // is empty) fail with `error`; a negative count fails them for good. Of several faults that
   // match a call, the first set counts.
   void Fail(Call call, uint32_t error, const std::string& path = {}, int times = -1);
-  // Another process holds the file: its next `opens` reads or writes fail with 32; a negative
-  // count holds it for good.
+  // The next `times` writes (of either kind) on `path` or below it stop after `keptBytes` bytes
+  // and fail with `error`, as on a disk that fills up: the bytes written stay in the file.
+  void FailMidWrite(uint32_t error, size_t keptBytes, const std::string& path = {}, int times = -1);
+  // Another process holds the file: its next `opens` reads, writes or moves onto it fail with
+  // 32; a negative count holds it for good.
   void Hold(const std::string& path, int opens = -1);
   // How often the file was opened for reading or writing (failed opens included).
   int Opens(const std::string& path) const;
@@ -65,7 +70,9 @@ class MemoryFileSystem final : public platform::FileSystem {
   uint32_t ReadWholeFile(const std::string& path, std::string& contents) override;
   uint32_t WriteWholeFileExclusive(const std::string& path, std::string_view contents) override;
   uint32_t AppendToFile(const std::string& path, std::string_view bytes, uint64_t* size) override;
+  uint32_t WriteWholeFileFlushed(const std::string& path, std::string_view contents) override;
   uint32_t MoveReplacing(const std::string& from, const std::string& to) override;
+  uint32_t RemoveFile(const std::string& path) override;
   bool MakeDirectory(const std::string& path) override;
   std::string TempFolder() override;
 
@@ -75,6 +82,7 @@ class MemoryFileSystem final : public platform::FileSystem {
     uint32_t error;
     std::string key;  // empty: every path
     int times;
+    std::optional<size_t> keptBytes;  // a write that stops part way
   };
 
   std::string Key(const std::string& path) const;
@@ -82,6 +90,8 @@ class MemoryFileSystem final : public platform::FileSystem {
   bool ParentPresent(const std::string& key) const;
   // The error of the first fault that matches the call, used up by one; none when none does.
   std::optional<uint32_t> Injected(Call call, const std::string& key);
+  std::optional<Fault> Matching(Call call, const std::string& key);
+  uint32_t Write(Call call, const std::string& path, std::string_view contents);
   // The same for a read or write, which also counts as an open of the file.
   std::optional<uint32_t> InjectedOpen(Call call, const std::string& key);
   uint32_t MemoryAttributes(const std::string& key);

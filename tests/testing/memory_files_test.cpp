@@ -51,5 +51,24 @@ TEST(FaultyFiles, HoldCountsReadsAndWritesAlike) {
   EXPECT_EQ(files.Opens(file), 3);
 }
 
+// A write cut short leaves its first bytes; a move replaces its target unless that is held.
+TEST(FaultyFiles, InMemoryAWriteStopsPartWayAndAMoveReplaces) {
+  MemoryFileSystem files;
+  const std::string target = files.Put(files.Path("doc.json"), "old");
+  const std::string temp = files.Path("doc.json.tmp");
+  files.FailMidWrite(platform::kErrorDiskFull, 2, temp, 1);
+  EXPECT_EQ(platform::WriteWholeFileFlushed(temp, "new"), platform::kErrorDiskFull);
+  EXPECT_EQ(files.Contents(temp), "ne");
+  EXPECT_EQ(platform::WriteWholeFileFlushed(temp, "new"), platform::kErrorSuccess);
+  files.Hold(target, 1);
+  EXPECT_EQ(platform::MoveReplacing(temp, target), platform::kErrorSharingViolation);
+  EXPECT_EQ(platform::MoveReplacing(temp, target), platform::kErrorSuccess);
+  EXPECT_EQ(files.Contents(target), "new");
+  EXPECT_FALSE(files.Has(temp));
+  EXPECT_EQ(platform::RemoveFile(temp), platform::kErrorFileNotFound);
+  EXPECT_EQ(platform::RemoveFile(target), platform::kErrorSuccess);
+  EXPECT_FALSE(files.Has(target));
+}
+
 }  // namespace
 }  // namespace testing_support

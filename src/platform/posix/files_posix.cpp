@@ -182,7 +182,9 @@ uint32_t SystemFiles::ReadWholeFile(const std::string& path, std::string& conten
   return kErrorSuccess;
 }
 
-uint32_t SystemFiles::WriteWholeFileExclusive(const std::string& path, std::string_view contents) {
+namespace {
+
+uint32_t WriteWhole(const std::string& path, std::string_view contents, bool flush) {
   if (HasNul(path) || path.empty()) return kErrorInvalidName;
   struct stat st;
   if (::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) return kErrorAccessDenied;
@@ -202,6 +204,40 @@ uint32_t SystemFiles::WriteWholeFileExclusive(const std::string& path, std::stri
     p += n;
     left -= static_cast<size_t>(n);
   }
+  if (flush && ::fsync(fd.get()) != 0) return posix::WindowsError(errno);
+  return kErrorSuccess;
+}
+
+}  // namespace
+
+uint32_t SystemFiles::WriteWholeFileExclusive(const std::string& path, std::string_view contents) {
+  return WriteWhole(path, contents, false);
+}
+
+uint32_t SystemFiles::WriteWholeFileFlushed(const std::string& path, std::string_view contents) {
+  return WriteWhole(path, contents, true);
+}
+
+uint32_t SystemFiles::MoveReplacing(const std::string& from, const std::string& to) {
+  if (HasNul(from) || HasNul(to) || from.empty() || to.empty()) return kErrorInvalidName;
+  // Held for the move, so that no other process takes the file between the look and the move.
+  Fd held(OpenRetryingEintr(to.c_str(), O_RDONLY));
+  if (held.get() >= 0) {
+    if (uint32_t e = Lock(held.get(), LOCK_EX)) return e;
+  }
+  if (::rename(from.c_str(), to.c_str()) != 0) return posix::WindowsError(errno, &from);
+  const size_t slash = to.rfind('/');
+  Fd folder(OpenRetryingEintr(slash == std::string::npos ? "." : to.substr(0, slash + 1).c_str(),
+                              O_RDONLY | O_DIRECTORY));
+  if (folder.get() >= 0 && ::fsync(folder.get()) != 0) return posix::WindowsError(errno);
+  return kErrorSuccess;
+}
+
+uint32_t SystemFiles::RemoveFile(const std::string& path) {
+  if (HasNul(path) || path.empty()) return kErrorInvalidName;
+  struct stat st;
+  if (::lstat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) return kErrorAccessDenied;
+  if (::unlink(path.c_str()) != 0) return posix::WindowsError(errno, &path);
   return kErrorSuccess;
 }
 
@@ -220,12 +256,6 @@ uint32_t SystemFiles::AppendToFile(const std::string& path, std::string_view byt
   if (n < 0) return posix::WindowsError(errno);
   if (static_cast<size_t>(n) != bytes.size()) return kErrorDiskFull;
   if (size != nullptr) *size = ::fstat(fd.get(), &st) == 0 ? static_cast<uint64_t>(st.st_size) : 0;
-  return kErrorSuccess;
-}
-
-uint32_t SystemFiles::MoveReplacing(const std::string& from, const std::string& to) {
-  if (HasNul(from) || HasNul(to) || from.empty() || to.empty()) return kErrorInvalidName;
-  if (::rename(from.c_str(), to.c_str()) != 0) return posix::WindowsError(errno, &from);
   return kErrorSuccess;
 }
 
@@ -256,10 +286,6 @@ char PathDelimiter() { return '/'; }
 FileSystem& SystemFileSystem() {
   static SystemFiles files;
   return files;
-}
-
-uint32_t RemoveFile(const std::string& path) {
-  return ::unlink(path.c_str()) == 0 ? 0 : posix::WindowsError(errno, &path);
 }
 
 bool RemoveTree(const std::string& path) {

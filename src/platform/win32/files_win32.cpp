@@ -118,7 +118,9 @@ uint32_t SystemFiles::ReadWholeFile(const std::string& path, std::string& conten
   return ERROR_SUCCESS;
 }
 
-uint32_t SystemFiles::WriteWholeFileExclusive(const std::string& path, std::string_view contents) {
+namespace {
+
+uint32_t WriteWhole(const std::string& path, std::string_view contents, bool flush) {
   if (HasNul(path)) return ERROR_INVALID_NAME;
   Handle h(::CreateFileW(WidePath(path).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
                          FILE_ATTRIBUTE_NORMAL, nullptr));
@@ -131,6 +133,31 @@ uint32_t SystemFiles::WriteWholeFileExclusive(const std::string& path, std::stri
       return ::GetLastError();
     done += wrote;
   }
+  if (flush && !::FlushFileBuffers(h.get())) return ::GetLastError();
+  return ERROR_SUCCESS;
+}
+
+}  // namespace
+
+uint32_t SystemFiles::WriteWholeFileExclusive(const std::string& path, std::string_view contents) {
+  return WriteWhole(path, contents, false);
+}
+
+uint32_t SystemFiles::WriteWholeFileFlushed(const std::string& path, std::string_view contents) {
+  return WriteWhole(path, contents, true);
+}
+
+uint32_t SystemFiles::MoveReplacing(const std::string& from, const std::string& to) {
+  if (HasNul(from) || HasNul(to)) return ERROR_INVALID_NAME;
+  if (!::MoveFileExW(WidePath(from).c_str(), WidePath(to).c_str(),
+                     MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+    return ::GetLastError();
+  return ERROR_SUCCESS;
+}
+
+uint32_t SystemFiles::RemoveFile(const std::string& path) {
+  if (HasNul(path)) return ERROR_INVALID_NAME;
+  if (!::DeleteFileW(WidePath(path).c_str())) return ::GetLastError();
   return ERROR_SUCCESS;
 }
 
@@ -150,13 +177,6 @@ uint32_t SystemFiles::AppendToFile(const std::string& path, std::string_view byt
   LARGE_INTEGER length{};
   if (size != nullptr)
     *size = ::GetFileSizeEx(h.get(), &length) ? static_cast<uint64_t>(length.QuadPart) : 0;
-  return ERROR_SUCCESS;
-}
-
-uint32_t SystemFiles::MoveReplacing(const std::string& from, const std::string& to) {
-  if (HasNul(from) || HasNul(to)) return ERROR_INVALID_NAME;
-  if (!::MoveFileExW(WidePath(from).c_str(), WidePath(to).c_str(), MOVEFILE_REPLACE_EXISTING))
-    return ::GetLastError();
   return ERROR_SUCCESS;
 }
 
@@ -185,15 +205,19 @@ FileSystem& SystemFileSystem() {
   return files;
 }
 
-uint32_t RemoveFile(const std::string& path) {
-  if (HasNul(path)) return kErrorFileNotFound;
-  return ::DeleteFileW(WidePath(path).c_str()) ? 0 : ::GetLastError();
-}
-
 bool RemoveTree(const std::string& path) {
   if (path.empty() || HasNul(path)) return false;
   std::wstring folder = win32::AlwaysExtended(path);
   while (folder.size() > 1 && folder.back() == L'\\') folder.pop_back();
+  // A plain file or a link goes by itself, as on POSIX.
+  const DWORD a = ::GetFileAttributesW(folder.c_str());
+  if (a != INVALID_FILE_ATTRIBUTES && (a & FILE_ATTRIBUTE_REPARSE_POINT) &&
+      (a & FILE_ATTRIBUTE_DIRECTORY))
+    return ::RemoveDirectoryW(folder.c_str()) != 0;
+  if (a != INVALID_FILE_ATTRIBUTES && !(a & FILE_ATTRIBUTE_DIRECTORY)) {
+    if (a & FILE_ATTRIBUTE_READONLY) ::SetFileAttributesW(folder.c_str(), FILE_ATTRIBUTE_NORMAL);
+    return ::DeleteFileW(folder.c_str()) != 0;
+  }
   return RemoveWideTree(folder);
 }
 
