@@ -72,7 +72,7 @@ TEST_F(GAEBParser, FileWithoutAnyFormIsRefused) {
       // A PDF's object lines start like records; its signature says what it is.
       {"PDF with record-like lines",
        "%PDF-1.7\n%\xE2\xE3\xCF\xD3\n21 0 obj\n<< /Length 3 >>\nendobj\n11 0 obj\n%%EOF\n", true},
-      {"packed office file", std::string("PK\x03\x04\x14\0\x06\0", 10) + "\n21 0\n", true},
+      {"packed office file", std::string("PK\x03\x04\x14\0\x06\0", 8) + "\n21 0\n", true},
       {"old office file",
        std::string("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1\0\0", 10) + "\n01Projekt\n", true},
       {"letter", "Sehr geehrte Damen und Herren,\r\nanbei das LV.\r\n", true},
