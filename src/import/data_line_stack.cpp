@@ -35,8 +35,8 @@ uint8_t TDXFDataStack::DetectFormatOfText(std::string_view text, bool AcceptXML)
   for (const std::string_view signature :
        {"%PDF-"sv, "PK\x03\x04"sv, "\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1"sv})
     if (text.substr(0, signature.size()) == signature) return kFormatNotGAEB;
-  // A PDF, a letter or an empty file would otherwise pass for a bill without entries.
-  // A bill's first line is a record as a rule, so this seldom reads further.
+  // A letter or an empty file would otherwise pass for a bill without entries. A bill's first
+  // line is a record as a rule, so this seldom reads further.
   for (size_t start = 0; start < text.size();) {
     size_t end = text.find_first_of("\r\n", start);
     if (end == std::string_view::npos) end = text.size();

@@ -74,11 +74,11 @@ inline uint32_t ReadWholeFile(const std::string& path, std::string& contents) {
 inline uint32_t WriteWholeFileExclusive(const std::string& path, std::string_view contents) {
   return CurrentFileSystem().WriteWholeFileExclusive(path, contents);
 }
-inline uint32_t AppendToFile(const std::string& path, std::string_view bytes, uint64_t* size) {
-  return CurrentFileSystem().AppendToFile(path, bytes, size);
-}
 inline uint32_t WriteWholeFileFlushed(const std::string& path, std::string_view contents) {
   return CurrentFileSystem().WriteWholeFileFlushed(path, contents);
+}
+inline uint32_t AppendToFile(const std::string& path, std::string_view bytes, uint64_t* size) {
+  return CurrentFileSystem().AppendToFile(path, bytes, size);
 }
 inline uint32_t MoveReplacing(const std::string& from, const std::string& to) {
   return CurrentFileSystem().MoveReplacing(from, to);

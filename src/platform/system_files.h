@@ -16,8 +16,8 @@ class SystemFiles final : public FileSystem {
   bool OpenWithBackupSemantics(const std::string& path) override;
   uint32_t ReadWholeFile(const std::string& path, std::string& contents) override;
   uint32_t WriteWholeFileExclusive(const std::string& path, std::string_view contents) override;
-  uint32_t AppendToFile(const std::string& path, std::string_view bytes, uint64_t* size) override;
   uint32_t WriteWholeFileFlushed(const std::string& path, std::string_view contents) override;
+  uint32_t AppendToFile(const std::string& path, std::string_view bytes, uint64_t* size) override;
   uint32_t MoveReplacing(const std::string& from, const std::string& to) override;
   uint32_t RemoveFile(const std::string& path) override;
   bool MakeDirectory(const std::string& path) override;
