@@ -89,7 +89,12 @@ void TJSON::Serialize(const std::string& fileName, TSendOptions options, std::st
     written = WriteText(root);
     TZVJSONStreamer::WriteTextToFile(written, fileName);
   }
-  if (options & soSendToHost) text = written.empty() ? WriteText(root) : std::move(written);
+  if (options & soSendToHost) {
+    if (written.empty())
+      text = TZVJSONText::WriteTextFreeing(std::unique_ptr<TZVCustomJSON>(released->Root.release()));
+    else
+      text = std::move(written);
+  }
 }
 
 void TJSON::Discard() { TheDocument().reset(); }

@@ -189,9 +189,7 @@ int32_t TZVJSON::AppendItem(std::unique_ptr<TZVCustomJSON> item) {
   TkxJSONobjectmethod member = ToMember(std::move(item));
   GrowForOneMore(members_, kFirstMembers);
   members_.push_back(std::move(member));
-  const int32_t position = ItemCount() - 1;
-  if (indexed_) nameIndex_.InsertName(members_.back().MemberName, position);
-  return position;
+  return ItemCount() - 1;
 }
 
 void TZVJSON::RemoveItemAt(int32_t position) {
@@ -204,9 +202,20 @@ void TZVJSON::RemoveItemAt(int32_t position) {
 // Positions moved, so the index is built anew; it keeps the first member of every name.
 void TZVJSON::RebuildIndex() {
   nameIndex_.ClearTree();
+  indexedMembers_ = 0;
+}
+
+// Members are indexed when a name is first looked up, not as they are added: the parts of an
+// import are written, never searched, and their index would be a fifth of the document.
+void TZVJSON::CatchUpIndex() const {
   if (!indexed_) return;
-  for (size_t i = 0; i < members_.size(); ++i)
-    nameIndex_.InsertName(members_[i].MemberName, static_cast<int32_t>(i));
+  for (; indexedMembers_ < members_.size(); ++indexedMembers_)
+    nameIndex_.InsertName(members_[indexedMembers_].MemberName,
+                          static_cast<int32_t>(indexedMembers_));
+}
+
+void TZVJSON::ReserveMembers(size_t count) {
+  if (members_.capacity() < count) members_.reserve(count);
 }
 
 int32_t TZVJSON::IndexOfItem(const TZVCustomJSON* item) const {
@@ -223,13 +232,14 @@ int32_t TZVJSON::AddMember(CompactText name, std::unique_ptr<TZVCustomJSON> valu
   if (!value) return -1;
   GrowForOneMore(members_, kFirstMembers);
   members_.emplace_back(std::move(name), std::move(value));
-  const int32_t position = ItemCount() - 1;
-  if (indexed_) nameIndex_.InsertName(members_.back().MemberName, position);
-  return position;
+  return ItemCount() - 1;
 }
 
 int32_t TZVJSON::MemberIndexOf(const CompactText& name) const {
-  if (indexed_) return nameIndex_.FindIndex(name);
+  if (indexed_) {
+    CatchUpIndex();
+    return nameIndex_.FindIndex(name);
+  }
   for (size_t i = 0; i < members_.size(); ++i)
     if (members_[i].MemberName == name) return static_cast<int32_t>(i);
   return -1;

@@ -100,7 +100,12 @@ class TZVJSON final : public TkxJSONcustomlist, private TkxBalTree::NameSource {
   TZVCustomJSON* MemberValueAt(int32_t position) const;
 
   bool Indexed() const { return indexed_; }
-  const TkxBalTree& NameIndex() const { return nameIndex_; }
+  const TkxBalTree& NameIndex() const {
+    CatchUpIndex();
+    return nameIndex_;
+  }
+  // Room for count members, for a caller that knows how many it adds.
+  void ReserveMembers(size_t count);
   using MemberArray = std::vector<TkxJSONobjectmethod, pool::Allocator<TkxJSONobjectmethod>>;
   const MemberArray& Members() const { return members_; }
 
@@ -116,9 +121,11 @@ class TZVJSON final : public TkxJSONcustomlist, private TkxBalTree::NameSource {
   void SetByName(const std::string& name, const DynamicValue& value, Make&& make);
   static TkxJSONobjectmethod ToMember(std::unique_ptr<TZVCustomJSON> item);
   void RebuildIndex();
+  void CatchUpIndex() const;
 
   MemberArray members_;
-  TkxBalTree nameIndex_;
+  mutable TkxBalTree nameIndex_;
+  mutable size_t indexedMembers_ = 0;
   bool indexed_;
 };
 

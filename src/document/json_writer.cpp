@@ -285,8 +285,9 @@ std::string ConvertToAnsi(const CompactText& text) {
 
 class TextWriter {
  public:
-  TextWriter(const WriterTables& tables, size_t expected)
-      : t_(tables), scan_(tables.plainUnit, tables.latin1Plain), p_(out_.Begin(expected)) {}
+  TextWriter(const WriterTables& tables, size_t expected, bool freeing = false)
+      : t_(tables), scan_(tables.plainUnit, tables.latin1Plain), p_(out_.Begin(expected)),
+        freeing_(freeing) {}
 
   std::string Take() { return out_.Take(p_); }
 
@@ -334,6 +335,8 @@ class TextWriter {
       if (!first) Byte(',');
       first = false;
       Value(*item);
+      // The writer was given the document to take down: the list is its own.
+      if (freeing_) const_cast<std::unique_ptr<TZVCustomJSON>&>(item).reset();
     }
     Byte(']');
   }
@@ -453,6 +456,7 @@ class TextWriter {
   const PlainScan scan_;
   Output out_;
   char* p_;
+  const bool freeing_;
 };
 
 // The whole text goes to a file beside the target and takes the target's place only once it
@@ -492,6 +496,21 @@ std::string TZVJSONText::WriteText(const TZVCustomJSON* value) {
   TextWriter writer(tables, estimate + estimate / 4);
   writer.Value(*value);
   return writer.Take();
+}
+
+std::string TZVJSONText::WriteTextFreeing(std::unique_ptr<TZVCustomJSON> value) {
+  if (!value) return {};
+  const WriterTables& tables = CurrentWriterTables();
+  const size_t estimate = LengthEstimate().Of(*value);
+  std::string text;
+  {
+    pool::GivingBack givingBack;
+    TextWriter writer(tables, estimate + estimate / 4, true);
+    writer.Value(*value);
+    value.reset();
+    text = writer.Take();
+  }
+  return text;
 }
 
 void TZVJSONStreamer::WriteToStream(const TZVCustomJSON* value, std::ostream* stream) {

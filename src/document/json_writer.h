@@ -13,6 +13,10 @@ class TZVJSONText {
  public:
   // The empty text for a missing value.
   static std::string WriteText(const TZVCustomJSON* value);
+  // The same for a value that is no longer needed: each item of a list goes as soon as it is
+  // written, and the value with it at the end, so that a big document and its text never
+  // stand in memory side by side.
+  static std::string WriteTextFreeing(std::unique_ptr<TZVCustomJSON> value);
 };
 
 class TZVJSONStreamer : public TZVJSONText {

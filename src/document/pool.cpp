@@ -1,5 +1,6 @@
 #include "document/pool.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
@@ -50,16 +51,38 @@ class Pool {
       at = reinterpret_cast<uintptr_t>(next_);
     }
     next_ = reinterpret_cast<char*>(at + rounded);
+    carved_.back() += rounded;
+    if (givingBack_) Owner(reinterpret_cast<void*>(at))->inUse += rounded;
     return reinterpret_cast<void*>(at);
   }
 
   void Free(void* p, size_t size) noexcept {
     const size_t index = (size + kGrain - 1) / kGrain - 1;
-    auto* block = static_cast<FreeBlock*>(p);
-    block->next = free_[index];
-    free_[index] = block;
+    if (givingBack_) {
+      GiveBack(p, (index + 1) * kGrain);
+    } else {
+      auto* block = static_cast<FreeBlock*>(p);
+      block->next = free_[index];
+      free_[index] = block;
+    }
     if (--live_ == 0) Reset();
   }
+
+  // The bytes still in use in each block are what was carved from it less what lies on the free
+  // lists; the lists are dropped, their pieces stay unused until the pool is empty again.
+  void BeginGivingBack() {
+    if (givingBack_++ > 0) return;
+    byAddress_.clear();
+    for (size_t b = 0; b < blocks_.size(); ++b) byAddress_.push_back({blocks_[b], carved_[b]});
+    std::sort(byAddress_.begin(), byAddress_.end(),
+              [](const Held& x, const Held& y) { return x.base < y.base; });
+    for (size_t index = 0; index < kClasses; ++index) {
+      for (FreeBlock* piece = free_[index]; piece != nullptr; piece = piece->next)
+        if (Held* held = Owner(piece)) held->inUse -= (index + 1) * kGrain;
+      free_[index] = nullptr;
+    }
+  }
+  void EndGivingBack() { --givingBack_; }
 
  private:
   void NewBlock() {
@@ -67,6 +90,12 @@ class Pool {
     char* block = static_cast<char*>(::operator new(kBlockSize, std::align_val_t{kBlockAlign}));
     platform::PreferLargePages(block, kBlockSize);
     blocks_.push_back(block);
+    carved_.push_back(0);
+    if (givingBack_) {
+      byAddress_.push_back({block, 0});
+      std::sort(byAddress_.begin(), byAddress_.end(),
+                [](const Held& x, const Held& y) { return x.base < y.base; });
+    }
     next_ = block;
     end_ = block + kBlockSize;
   }
@@ -76,13 +105,39 @@ class Pool {
     for (size_t i = 1; i < blocks_.size(); ++i)
       ::operator delete(blocks_[i], std::align_val_t{kBlockAlign});
     blocks_.resize(1);
+    carved_.assign(1, 0);
+    byAddress_.clear();
+    if (givingBack_) byAddress_.push_back({blocks_[0], 0});
     for (FreeBlock*& head : free_) head = nullptr;
     next_ = blocks_[0];
     end_ = blocks_[0] + kBlockSize;
   }
 
+  struct Held {
+    char* base;
+    size_t inUse;  // bytes of live pieces
+  };
+  Held* Owner(const void* p) {
+    const char* at = static_cast<const char*>(p);
+    auto it = std::upper_bound(byAddress_.begin(), byAddress_.end(), at,
+                               [](const char* a, const Held& h) { return a < h.base; });
+    if (it == byAddress_.begin()) return nullptr;
+    --it;
+    return at < it->base + kBlockSize ? &*it : nullptr;
+  }
+  void GiveBack(void* p, size_t rounded) {
+    Held* held = Owner(p);
+    if (held == nullptr) return;
+    held->inUse -= rounded;
+    // The block being carved keeps its pages: the next pieces come from it.
+    if (held->inUse == 0 && held->base != blocks_.back()) platform::DiscardPages(held->base, kBlockSize);
+  }
+
   FreeBlock* free_[kClasses] = {};
   std::vector<char*> blocks_;
+  std::vector<size_t> carved_;  // bytes carved from each block, by blocks_ index
+  std::vector<Held> byAddress_;  // while giving back: the blocks by address
+  int givingBack_ = 0;
   char* next_ = nullptr;
   char* end_ = nullptr;
   size_t live_ = 0;
@@ -99,6 +154,13 @@ Pool& ThePool() {
 }  // namespace
 
 size_t BytesInUse() { return gBytesInUse; }
+
+GivingBack::GivingBack() {
+  if (kPooled) ThePool().BeginGivingBack();
+}
+GivingBack::~GivingBack() {
+  if (kPooled) ThePool().EndGivingBack();
+}
 
 void* Allocate(size_t size) {
   if (size == 0) size = 1;

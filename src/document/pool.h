@@ -23,6 +23,17 @@ void Free(void* block, size_t size) noexcept;
 // The bytes of all document pieces alive now, pooled or not.
 size_t BytesInUse();
 
+// While one lives, a large block whose pieces are all freed goes back to the system at once,
+// and freed pieces are not kept for reuse: for taking a whole document down while its text is
+// written, so that the two are not held in full at the same time.
+class GivingBack {
+ public:
+  GivingBack();
+  ~GivingBack();
+  GivingBack(const GivingBack&) = delete;
+  GivingBack& operator=(const GivingBack&) = delete;
+};
+
 // For the standard containers of the document.
 template <class T>
 struct Allocator {

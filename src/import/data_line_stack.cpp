@@ -6,7 +6,13 @@
 namespace import {
 
 TDataLineStack* TDXFDataStack::Push(std::unique_ptr<TDataLineStack> record) {
-  Entries.push_back(std::move(record));
+  if (WriteWhenLeft && !Entries.empty()) {
+    EmitDataLine(*Entries.back());
+    ++Written;
+    Entries.back() = std::move(record);
+  } else {
+    Entries.push_back(std::move(record));
+  }
   return Entries.back().get();
 }
 

@@ -43,7 +43,9 @@ class TDXFDataStack {
   // Appends the record; the stack owns it from now on. Returns it for further filling.
   TDataLineStack* Push(std::unique_ptr<TDataLineStack> record);
   void Clear() { Entries.clear(); }
-  size_t Count() const { return Entries.size(); }
+  // The entries held now; Count() adds those already written into the document.
+  size_t Held() const { return Entries.size(); }
+  size_t Count() const { return Written + Entries.size(); }
   TDataLineStack& operator[](size_t index) { return *Entries[index]; }
   const TDataLineStack& operator[](size_t index) const { return *Entries[index]; }
 
@@ -53,9 +55,15 @@ class TDXFDataStack {
   static uint8_t DetectFormatOfText(std::string_view text, bool AcceptXML = false);
 
   double TaxRate = 0;
+  // Set for a reader that never goes back to an entry once it has started the next: each entry
+  // is then written into the import document as soon as the next one starts, so that the bill
+  // never exists twice in memory. Left unset, every entry stays for EmitDataLines.
+  bool WriteWhenLeft = false;
 
  private:
+  friend void EmitDataLines(TDXFDataStack& Stack);
   std::vector<std::unique_ptr<TDataLineStack>> Entries;
+  size_t Written = 0;
 };
 
 // Starts the entries of one reading as every reader does: a position carries the bill's tax
@@ -71,7 +79,10 @@ class TDataLineMaker {
   const std::string TaxRateText;
 };
 
-// Writes every entry as one part of the import document, in stack order.
+// Writes one entry as a part of the import document.
+void EmitDataLine(const TDataLineStack& line);
+// Writes every entry still held as one part of the import document, in stack order, and lets
+// each go as soon as it is written.
 void EmitDataLines(TDXFDataStack& Stack);
 
 }  // namespace import

@@ -31,27 +31,35 @@ void Append(TZVJSON& part, const CompactText& key, std::string_view value) {
 
 }  // namespace
 
-void EmitDataLines(TDXFDataStack& Stack) {
+void EmitDataLine(const TDataLineStack& line) {
   static const CompactText kTypLine = KeyText(Key::TypLine), kPosition = KeyText(Key::Position),
                            kUnit = KeyText(Key::Unit), kQuantity = KeyText(Key::Quantity),
                            kDescription1 = KeyText(Key::Description1),
                            kNumber = KeyText(Key::Number), kTaxRate = KeyText(Key::TaxRate),
                            kPrice = KeyText(Key::Price), kLongText = KeyText(Key::LongText);
-  std::string flattened;
-  for (size_t i = 0; i < Stack.Count(); ++i) {
-    TDataLineStack& line = Stack[i];
-    TZVJSON& part = *TJSON::AddPart();
-    Append(part, kTypLine, line.TypLine);
-    Append(part, kPosition, line.Position);
-    Append(part, kUnit, line.Unit);
-    Append(part, kQuantity, line.Quantity);
-    const std::string_view text = Flattened(support::TrimView(line.ShortText), flattened);
-    Append(part, kDescription1, text);
-    Append(part, kNumber, line.Number);
-    Append(part, kTaxRate, line.TaxRate);
-    Append(part, kPrice, line.Price);
-    if (line.LongText != text) Append(part, kLongText, line.LongText);
+  static std::string flattened;
+  const std::string_view text = Flattened(support::TrimView(line.ShortText), flattened);
+  const bool withLongText = line.LongText != text;
+  TZVJSON& part = *TJSON::AddPart();
+  part.ReserveMembers(withLongText ? 9 : 8);
+  Append(part, kTypLine, line.TypLine);
+  Append(part, kPosition, line.Position);
+  Append(part, kUnit, line.Unit);
+  Append(part, kQuantity, line.Quantity);
+  Append(part, kDescription1, text);
+  Append(part, kNumber, line.Number);
+  Append(part, kTaxRate, line.TaxRate);
+  Append(part, kPrice, line.Price);
+  if (withLongText) Append(part, kLongText, line.LongText);
+}
+
+void EmitDataLines(TDXFDataStack& Stack) {
+  for (std::unique_ptr<TDataLineStack>& line : Stack.Entries) {
+    EmitDataLine(*line);
+    line.reset();
+    ++Stack.Written;
   }
+  Stack.Entries.clear();
 }
 
 }  // namespace import

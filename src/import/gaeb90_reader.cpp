@@ -1,3 +1,4 @@
+#include "platform/files.h"
 #include "import/gaeb90_reader.h"
 
 #include <algorithm>
@@ -244,9 +245,12 @@ bool IsGAEB90Record(std::string_view line) {
 }
 
 void CollectGAEB90(TDXFDataStack& Stack, std::string_view text,
-                   std::vector<std::string>& HeaderLines) {
+                   std::vector<std::string>& HeaderLines, platform::FileBytes* source) {
   TGAEB90Reader reader(Stack);
-  support::ForEachLine(text, [&reader](std::string_view line) { reader.Line(line); });
+  support::ForEachLine(text, [&](std::string_view line) {
+    reader.Line(line);
+    if (source) source->Passed(static_cast<size_t>(line.data() - text.data()));
+  });
   reader.Finish(HeaderLines);
 }
 

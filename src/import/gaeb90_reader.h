@@ -7,13 +7,20 @@
 
 #include "import/data_line_stack.h"
 
+namespace platform {
+class FileBytes;
+}
+
 namespace import {
+
+// source, when given, holds the bytes of text and is told how far the reading has come.
 
 // Collects the entries of the file's bytes on the stack and its header lines; writes nothing
 // into the document. The caller loads the file and emits the stack, so that the bytes can go
 // before the document grows.
 void CollectGAEB90(TDXFDataStack& Stack, std::string_view text,
-                   std::vector<std::string>& HeaderLines);
+                   std::vector<std::string>& HeaderLines,
+                   platform::FileBytes* source = nullptr);
 
 // Whether the line begins with a record type the reader acts on; a file without one is no
 // GAEB 90 file.

@@ -8,6 +8,7 @@
 #include "import/gaeb90_reader.h"
 #include "import/tagged_reader.h"
 #include "import/xml_reader.h"
+#include "platform/files.h"
 #include "support/support.h"
 
 namespace import {
@@ -39,18 +40,22 @@ void TGAEBParser::Parse(const std::string& FileName, std::vector<std::string>& /
   stack->TaxRate = static_cast<double>(support::TextToFloatOrZero(value));
 
   try {
-    std::string text = support::LoadFileBytes(FileName);
+    std::unique_ptr<platform::FileBytes> file = support::OpenFileBytes(FileName);
+    const std::string_view text = file->View();
     FormatKind = TDXFDataStack::DetectFormatOfText(text, AcceptXML);
     Detected = true;
     if (FormatKind == kFormatXML || FormatKind == kFormatNotGAEB)
       throw std::runtime_error("Format nicht unterst\xFCtzt.");
+    // Those two readers never return to an entry they have left.
+    stack->WriteWhenLeft = FormatKind == kFormatGAEB90 || FormatKind == kFormatTagged;
     if (FormatKind == kFormatGAEB90)
-      CollectGAEB90(*stack, text, headerLines);
+      CollectGAEB90(*stack, text, headerLines, file.get());
     else if (FormatKind == kFormatTagged)
-      CollectTaggedGAEB(*stack, text, headerLines);
+      CollectTaggedGAEB(*stack, text, headerLines, file.get());
     else
-      CollectGAEBXML(*stack, text, headerLines);
-    std::string().swap(text);  // the file's bytes go before the document grows
+      CollectGAEBXML(*stack, text, headerLines, file.get());
+    support::ThrowIfCut(*file, FileName);
+    file.reset();
     EmitDataLines(*stack);
     PartCount = stack->Count();
     std::string header;

@@ -1,3 +1,4 @@
+#include "platform/files.h"
 #include "import/tagged_reader.h"
 
 #include <algorithm>
@@ -35,8 +36,8 @@ void FlattenGrowing(std::string& text, size_t& searched) {
 
 class TTaggedReader {
  public:
-  TTaggedReader(TDXFDataStack& stack, std::string_view text)
-      : Entries(stack), Lines(LineViews(text)) {}
+  TTaggedReader(TDXFDataStack& stack, std::string_view text, platform::FileBytes* source)
+      : Entries(stack), Lines(LineViews(text)), Text(text), Source(source) {}
 
   void Run(std::vector<std::string>& headerLines);
 
@@ -85,6 +86,8 @@ class TTaggedReader {
 
   TDataLineMaker Entries;
   const std::vector<std::string_view> Lines;
+  const std::string_view Text;
+  platform::FileBytes* const Source;
   std::string PrjText, VergabeText, DescText;
   std::string AddedHeader;  // additional texts before the first group, one line end after each
   size_t PrjSearched = 0, VergabeSearched = 0;  // prefix known to hold no RTF marker
@@ -386,6 +389,7 @@ size_t TTaggedReader::OrderPosition(size_t i) {
 
 void TTaggedReader::Run(std::vector<std::string>& headerLines) {
   for (size_t i = 0; i < Lines.size();) {
+    if (Source) Source->Passed(static_cast<size_t>(Lines[i].data() - Text.data()));
     bool examineAgain = false;
     if (Has(i, "#begin[PrjInfo]")) i = InfoBlock(i, "#end[PrjInfo]", PrjText, PrjSearched);
     if (Has(i, "#begin[Vergabe]"))
@@ -408,8 +412,8 @@ void TTaggedReader::Run(std::vector<std::string>& headerLines) {
 }  // namespace
 
 void CollectTaggedGAEB(TDXFDataStack& Stack, std::string_view text,
-                       std::vector<std::string>& HeaderLines) {
-  TTaggedReader(Stack, text).Run(HeaderLines);
+                       std::vector<std::string>& HeaderLines, platform::FileBytes* source) {
+  TTaggedReader(Stack, text, source).Run(HeaderLines);
 }
 
 }  // namespace import

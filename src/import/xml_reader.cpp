@@ -548,10 +548,10 @@ bool IsGAEBXMLNamespace(std::string_view ns) {
 }
 
 void CollectGAEBXML(TDXFDataStack& Stack, std::string_view bytes,
-                    std::vector<std::string>& HeaderLines) {
+                    std::vector<std::string>& HeaderLines, platform::FileBytes* source) {
   Reader reader(Stack);
   platform::XmlError error;
-  if (!platform::ParseXml(bytes, reader, error))
+  if (!platform::ParseXml(bytes, reader, error, source))
     throw std::runtime_error("Die GAEB-XML-Datei ist fehlerhaft (Zeile " +
                              std::to_string(error.line) + ", Spalte " +
                              std::to_string(error.column) + ").");

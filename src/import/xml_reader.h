@@ -8,13 +8,20 @@
 
 #include "import/data_line_stack.h"
 
+namespace platform {
+class FileBytes;
+}
+
 namespace import {
+
+// source, when given, holds the bytes of text and is told how far the reading has come.
 
 // Collects the bill of the file's first award from the file's bytes on the stack, as the
 // other readers do; writes nothing into the document. Throws std::runtime_error with the
 // message for the user when the file is malformed or holds no GAEB bill.
 void CollectGAEBXML(TDXFDataStack& Stack, std::string_view bytes,
-                    std::vector<std::string>& HeaderLines);
+                    std::vector<std::string>& HeaderLines,
+                   platform::FileBytes* source = nullptr);
 
 // Whether a GAEB DA XML namespace: 3.0 and 3.1 share one, later versions name exchange phase
 // and version.

@@ -4,7 +4,9 @@
 // bytes without touching the disk.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -16,6 +18,32 @@ inline constexpr uint32_t kInvalidFileAttributes = 0xFFFFFFFFu;
 inline constexpr uint32_t kAttributeDirectory = 0x10;
 inline constexpr uint32_t kAttributeArchive = 0x20;
 inline constexpr uint32_t kAttributeReparsePoint = 0x400;
+
+// A file's bytes for one reading. Where the system can, they are mapped from the file instead
+// of copied into fresh memory, and the pages a reader has passed leave memory again (read once
+// more, they come back from the file): a big bill then never lies in memory beside the
+// document made of it.
+class FileBytes {
+ public:
+  FileBytes() = default;
+  FileBytes(const FileBytes&) = delete;
+  FileBytes& operator=(const FileBytes&) = delete;
+  virtual ~FileBytes() = default;
+  std::string_view View() const { return view_; }
+  // The reader will seldom look before offset again.
+  void Passed(size_t offset) {
+    if (offset >= nextRelease_) Release(offset);
+  }
+  // The file lost bytes while it was read (another program cut it); what was missing read as
+  // zero bytes.
+  virtual bool Cut() const { return false; }
+
+ protected:
+  static constexpr size_t kReleaseStep = size_t{4} << 20;
+  virtual void Release(size_t /*offset*/) { nextRelease_ = static_cast<size_t>(-1); }
+  std::string_view view_;
+  size_t nextRelease_ = kReleaseStep;
+};
 
 class FileSystem {
  public:
@@ -30,6 +58,9 @@ class FileSystem {
   // Reads the whole file, opened for reading with others denied write access. Returns 0 or the
   // Windows error code (32 while another process holds the file).
   virtual uint32_t ReadWholeFile(const std::string& path, std::string& contents) = 0;
+  // The same for one reading of the bytes, which may be mapped (see FileBytes); they stay
+  // readable as long as *bytes lives. Unless a file system maps, it reads the whole file.
+  virtual uint32_t OpenFileBytes(const std::string& path, std::unique_ptr<FileBytes>& bytes);
   // Creates or replaces the file, opened for exclusive writing, writes the bytes, closes it.
   // Returns 0 or the Windows error code.
   virtual uint32_t WriteWholeFileExclusive(const std::string& path, std::string_view contents) = 0;
@@ -70,6 +101,9 @@ inline bool OpenWithBackupSemantics(const std::string& path) {
 }
 inline uint32_t ReadWholeFile(const std::string& path, std::string& contents) {
   return CurrentFileSystem().ReadWholeFile(path, contents);
+}
+inline uint32_t OpenFileBytes(const std::string& path, std::unique_ptr<FileBytes>& bytes) {
+  return CurrentFileSystem().OpenFileBytes(path, bytes);
 }
 inline uint32_t WriteWholeFileExclusive(const std::string& path, std::string_view contents) {
   return CurrentFileSystem().WriteWholeFileExclusive(path, contents);

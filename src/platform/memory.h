@@ -14,6 +14,10 @@ namespace platform {
 // Only whole large pages inside the range are affected; nothing happens where it is not offered.
 void PreferLargePages(void* data, size_t size);
 
+// The pages wholly inside the range go back to the system; their bytes are lost and read as
+// zero when touched again. Nothing happens where the system offers no such call.
+void DiscardPages(void* data, size_t size);
+
 // For the programs that build big documents, early in main, given the input about to be read
 // when it is known: on Linux with glibc, puts the C library's heap on large pages where they are
 // offered. For a small input the heap gets a reserve in place; otherwise the program starts anew,

@@ -1,5 +1,8 @@
 // The parts of the seam that are the same on every system.
 #include <atomic>
+#include <memory>
+#include <string>
+#include <utility>
 
 #include "platform/clock.h"
 #include "platform/codepages.h"
@@ -30,6 +33,24 @@ Clock& CurrentClock() { return InstalledOr(installedClock, SystemClock); }
 void SetClock(Clock* clock) { installedClock.store(clock); }
 FileSystem& CurrentFileSystem() { return InstalledOr(installedFiles, SystemFileSystem); }
 void SetFileSystem(FileSystem* files) { installedFiles.store(files); }
+
+namespace {
+// Bytes read whole into memory of their own.
+class ReadBytes final : public FileBytes {
+ public:
+  explicit ReadBytes(std::string bytes) : bytes_(std::move(bytes)) { view_ = bytes_; }
+
+ private:
+  std::string bytes_;
+};
+}  // namespace
+
+uint32_t FileSystem::OpenFileBytes(const std::string& path, std::unique_ptr<FileBytes>& bytes) {
+  std::string contents;
+  if (uint32_t error = ReadWholeFile(path, contents)) return error;
+  bytes = std::make_unique<ReadBytes>(std::move(contents));
+  return kErrorSuccess;
+}
 
 char DecimalSeparator() {
   char forced = overriddenSeparator.load();

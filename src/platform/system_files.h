@@ -15,6 +15,9 @@ class SystemFiles final : public FileSystem {
   bool FindFirst(const std::string& path, bool* isDirectory) override;
   bool OpenWithBackupSemantics(const std::string& path) override;
   uint32_t ReadWholeFile(const std::string& path, std::string& contents) override;
+#if !defined(_WIN32)
+  uint32_t OpenFileBytes(const std::string& path, std::unique_ptr<FileBytes>& bytes) override;
+#endif
   uint32_t WriteWholeFileExclusive(const std::string& path, std::string_view contents) override;
   uint32_t WriteWholeFileFlushed(const std::string& path, std::string_view contents) override;
   uint32_t AppendToFile(const std::string& path, std::string_view bytes, uint64_t* size) override;

@@ -28,6 +28,8 @@ class XmlHandler {
   virtual void EndElement(std::string_view ns, std::string_view localName) = 0;
 };
 
+class FileBytes;
+
 struct XmlError {
   long line = 0;    // 1-based
   long column = 0;  // 1-based, in characters
@@ -36,6 +38,8 @@ struct XmlError {
 
 // Parses the whole document (bytes as stored in the file: a byte-order mark or the declaration
 // names the encoding). False on a malformed or refused document, with the place in `error`.
-bool ParseXml(std::string_view bytes, XmlHandler& handler, XmlError& error);
+// source, when given, holds bytes and is told how far the parser has taken them.
+bool ParseXml(std::string_view bytes, XmlHandler& handler, XmlError& error,
+              FileBytes* source = nullptr);
 
 }  // namespace platform

@@ -41,6 +41,9 @@ std::string OpenErrorText(const std::string& path, uint32_t code) {
     case platform::kErrorSharingViolation:
       reason = "Die Datei wird von einem anderen Prozess verwendet";
       break;
+    case platform::kErrorHandleEof:  // ANSI bytes: "während", "gekürzt"
+      reason = "Die Datei wurde w\xE4hrend des Lesens gek\xFCrzt";
+      break;
     default:
       reason = "Fehler " + std::to_string(code);
   }
@@ -111,6 +114,19 @@ std::string LoadFileBytes(const std::string& path) {
   if (uint32_t code = platform::ReadWholeFile(path, bytes))
     throw EInOutError(OpenErrorText(path, code), static_cast<int>(code));
   return bytes;
+}
+
+std::unique_ptr<platform::FileBytes> OpenFileBytes(const std::string& path) {
+  std::unique_ptr<platform::FileBytes> bytes;
+  if (uint32_t code = platform::OpenFileBytes(path, bytes))
+    throw EInOutError(OpenErrorText(path, code), static_cast<int>(code));
+  return bytes;
+}
+
+void ThrowIfCut(const platform::FileBytes& bytes, const std::string& path) {
+  if (bytes.Cut())
+    throw EInOutError(OpenErrorText(path, platform::kErrorHandleEof),
+                      static_cast<int>(platform::kErrorHandleEof));
 }
 
 void LoadLinesWithRetry(std::vector<std::string>& lines, const std::string& path) {

@@ -10,6 +10,10 @@
 #include <string_view>
 #include <vector>
 
+namespace platform {
+class FileBytes;
+}
+
 namespace support {
 
 // The platform's input/output error: a message and a Windows error code.
@@ -35,6 +39,10 @@ std::string TempSubFolder(const std::string& sub);
 
 // Reads a whole file as bytes (others denied write). Throws EInOutError naming the reason.
 std::string LoadFileBytes(const std::string& path);
+// The same for one reading that may let the bytes it has passed go (see platform::FileBytes).
+std::unique_ptr<platform::FileBytes> OpenFileBytes(const std::string& path);
+// Throws EInOutError when the file was cut while its bytes were read.
+void ThrowIfCut(const platform::FileBytes& bytes, const std::string& path);
 
 // ---- lines -------------------------------------------------------------------------------------
 // Splits at CR LF, CR or LF; NUL bytes stay. A final line end adds no empty line.

@@ -59,5 +59,37 @@ TEST(Pool, ContainersAndZeroSizes) {
   pool::Free(nullptr, 8);
 }
 
+// Taking a big document down piece by piece gives its emptied blocks back, and never the bytes
+// of a piece still alive: one made before, one made meanwhile, and every piece made afterwards.
+TEST(Pool, GivingBackKeepsLivePieces) {
+  auto* before = static_cast<unsigned char*>(pool::Allocate(40));
+  std::memset(before, 0xB1, 40);
+  std::vector<void*> pieces;
+  for (int i = 0; i < 300000; ++i) pieces.push_back(pool::Allocate(8 + (i % 60) * 8));
+  unsigned char* meanwhile = nullptr;
+  {
+    pool::GivingBack givingBack;
+    for (size_t i = 0; i < pieces.size(); ++i) {
+      pool::Free(pieces[i], 8 + (i % 60) * 8);
+      if (i == pieces.size() / 2) {
+        meanwhile = static_cast<unsigned char*>(pool::Allocate(24));
+        std::memset(meanwhile, 0xC2, 24);
+      }
+    }
+  }
+  for (int i = 0; i < 40; ++i) ASSERT_EQ(before[i], 0xB1);
+  for (int i = 0; i < 24; ++i) ASSERT_EQ(meanwhile[i], 0xC2);
+  std::vector<unsigned char*> after;
+  for (int i = 0; i < 100000; ++i) {
+    after.push_back(static_cast<unsigned char*>(pool::Allocate(64)));
+    std::memset(after.back(), i & 0xFF, 64);
+  }
+  for (int i = 0; i < 100000; ++i) ASSERT_EQ(after[i][63], i & 0xFF);
+  for (unsigned char* p : after) pool::Free(p, 64);
+  pool::Free(meanwhile, 24);
+  pool::Free(before, 40);
+  EXPECT_EQ(pool::BytesInUse(), 0u);
+}
+
 }  // namespace
 }  // namespace document

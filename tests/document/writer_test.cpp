@@ -80,6 +80,29 @@ TEST(Writer, ObjectOfEveryKind) {
   EXPECT_EQ(WriteText(std::make_unique<TkxJSONobjectmethod>().get()), R"("":null)");
 }
 
+// Writing a document it takes down gives the same text: parts of every kind, nested lists.
+TEST(Writer, FreeingWriteGivesTheSameText) {
+  auto make = [] {
+    auto root = std::make_unique<TZVJSON>(true);
+    auto parts = std::make_unique<TZVSONList>();
+    for (int i = 0; i < 2000; ++i) {
+      auto part = std::make_unique<TZVJSON>(true);
+      part->AddMember(u"Position", TkxJSONstring::Make(u"01.02." + std::u16string(i % 7, u'9')));
+      part->AddMember(u"LongText", TkxJSONstring::Make(std::u16string(i % 300, u'\u00e4')));
+      auto inner = std::make_unique<TZVSONList>();
+      inner->AddElement(TkxJSONnumber::Make(i));
+      inner->AddElement(std::make_unique<TkxJSONnull>());
+      part->AddMember(u"Inner", std::move(inner));
+      parts->AddElement(std::move(part));
+    }
+    root->AddMember(u"Parts", std::move(parts));
+    return root;
+  };
+  const std::string expected = WriteText(make().get());
+  EXPECT_EQ(TZVJSONText::WriteTextFreeing(make()), expected);
+  EXPECT_EQ(TZVJSONText::WriteTextFreeing(nullptr), "");
+}
+
 TEST(Writer, NumberTexts) {
   const struct {
     long double value;

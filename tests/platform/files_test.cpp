@@ -1,6 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <memory>
+#include <string_view>
+#ifndef _WIN32
+#include <unistd.h>
+#endif
 
 #include "platform/clock.h"
 #include "platform/errors.h"
@@ -207,6 +212,41 @@ TEST(Files, LocalDateTimeIsPlausible) {
   EXPECT_GE(t.year, 2024);
   EXPECT_TRUE(t.month >= 1 && t.month <= 12 && t.day >= 1 && t.day <= 31);
   EXPECT_TRUE(t.hour < 24 && t.minute < 60 && t.second < 61 && t.millisecond < 1000);
+}
+
+}  // namespace
+
+namespace {
+
+// A reading's bytes: whole, still there after the reader has passed them, errors as for a
+// whole read; on POSIX a file cut by another program while it is mapped reads on as zeros and
+// says so, where the process would otherwise die.
+TEST(Files, BytesForOneReading) {
+  ScratchFolder dir("bytes");
+  std::string content;
+  for (int i = 0; content.size() < (size_t{9} << 20); ++i) content += "line " + std::to_string(i) + "\r\n";
+  const std::string file = dir.Write("big.d83", content);
+  std::unique_ptr<platform::FileBytes> bytes;
+  ASSERT_EQ(platform::OpenFileBytes(file, bytes), 0u);
+  ASSERT_EQ(bytes->View().size(), content.size());
+  bytes->Passed(content.size() - 10);
+  EXPECT_TRUE(bytes->View() == content);  // passed pages come back from the file
+  EXPECT_FALSE(bytes->Cut());
+  std::unique_ptr<platform::FileBytes> none;
+  EXPECT_EQ(platform::OpenFileBytes(dir.path() + "/none.d83", none), platform::kErrorFileNotFound);
+  EXPECT_EQ(platform::OpenFileBytes(dir.path(), none), platform::kErrorAccessDenied);
+  std::unique_ptr<platform::FileBytes> empty;
+  ASSERT_EQ(platform::OpenFileBytes(dir.Write("empty.d83", ""), empty), 0u);
+  EXPECT_TRUE(empty->View().empty());
+#ifndef _WIN32
+  ASSERT_EQ(::truncate(file.c_str(), 4096), 0);
+  const std::string_view view = bytes->View();
+  size_t zeros = 0;
+  for (size_t i = 4096; i < view.size(); i += 4096) zeros += view[i] == '\0';
+  EXPECT_EQ(zeros, (view.size() - 1) / 4096);
+  EXPECT_EQ(view.substr(0, 4096), std::string_view(content).substr(0, 4096));
+  EXPECT_TRUE(bytes->Cut());
+#endif
 }
 
 }  // namespace

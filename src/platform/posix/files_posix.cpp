@@ -5,10 +5,13 @@
 #include <fcntl.h>
 #include <fnmatch.h>
 #include <sys/file.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <system_error>
@@ -180,6 +183,117 @@ uint32_t SystemFiles::ReadWholeFile(const std::string& path, std::string& conten
   }
   contents = std::move(data);
   return kErrorSuccess;
+}
+
+namespace {
+
+// A mapped file read past its end faults; another program may cut the file while it is read.
+// The one mapping that is read at a time is known to the fault handler, which puts zero pages
+// in place of what was cut and notes it, so that the reading ends and is reported, where the
+// process would otherwise die.
+struct GuardedMapping {
+  std::atomic<char*> base{nullptr};
+  std::atomic<size_t> length{0};
+  std::atomic<bool> cut{false};
+};
+GuardedMapping gGuarded;
+struct sigaction gPreviousBusAction;
+
+void OnBusError(int signal, siginfo_t* info, void* context) {
+  char* const base = gGuarded.base.load();
+  char* const at = static_cast<char*>(info->si_addr);
+  const size_t length = gGuarded.length.load();
+  if (base != nullptr && at >= base && at < base + length) {
+    const uintptr_t page = static_cast<uintptr_t>(::sysconf(_SC_PAGESIZE));
+    char* const from = reinterpret_cast<char*>(reinterpret_cast<uintptr_t>(at) & ~(page - 1));
+    if (::mmap(from, static_cast<size_t>(base + length - from), PROT_READ,
+               MAP_PRIVATE | MAP_ANONYMOUS | MAP_FIXED, -1, 0) != MAP_FAILED) {
+      gGuarded.cut.store(true);
+      return;
+    }
+  }
+  // Not ours: as if this handler had never been there.
+  ::sigaction(SIGBUS, &gPreviousBusAction, nullptr);
+  if (gPreviousBusAction.sa_flags & SA_SIGINFO) {
+    if (gPreviousBusAction.sa_sigaction != nullptr)
+      gPreviousBusAction.sa_sigaction(signal, info, context);
+  } else if (gPreviousBusAction.sa_handler != SIG_DFL && gPreviousBusAction.sa_handler != SIG_IGN) {
+    gPreviousBusAction.sa_handler(signal);
+  }
+}
+
+bool GuardBusErrors() {
+  static const bool installed = [] {
+    struct sigaction action = {};
+    action.sa_sigaction = OnBusError;
+    action.sa_flags = SA_SIGINFO | SA_NODEFER;
+    sigemptyset(&action.sa_mask);
+    return ::sigaction(SIGBUS, &action, &gPreviousBusAction) == 0;
+  }();
+  return installed;
+}
+
+class MappedBytes final : public FileBytes {
+ public:
+  MappedBytes(int fd, char* base, size_t size) : fd_(fd), base_(base), size_(size) {
+    view_ = std::string_view(base, size);
+  }
+  ~MappedBytes() override {
+    gGuarded.base.store(nullptr);
+    gGuarded.length.store(0);
+    ::munmap(base_, size_);
+    ::close(fd_);  // and with it the shared lock
+  }
+  bool Cut() const override { return gGuarded.cut.load(); }
+
+ private:
+  void Release(size_t offset) override {
+    const size_t page = static_cast<size_t>(::sysconf(_SC_PAGESIZE));
+    const size_t upTo = offset / page * page;
+    if (upTo > released_) ::madvise(base_ + released_, upTo - released_, MADV_DONTNEED);
+    released_ = upTo;
+    nextRelease_ = offset + kReleaseStep;
+  }
+
+  int fd_;
+  char* base_;
+  size_t size_;
+  size_t released_ = 0;
+};
+
+}  // namespace
+
+uint32_t SystemFiles::OpenFileBytes(const std::string& path, std::unique_ptr<FileBytes>& bytes) {
+  if (HasNul(path) || path.empty()) return kErrorInvalidName;
+  Fd fd(OpenRetryingEintr(path.c_str(), O_RDONLY));
+  if (fd.get() < 0) return posix::WindowsError(errno, &path);
+  struct stat st;
+  if (::fstat(fd.get(), &st) != 0) return posix::WindowsError(errno);
+  if (S_ISDIR(st.st_mode)) return kErrorAccessDenied;
+  if (uint32_t e = Lock(fd.get(), LOCK_SH)) return e;
+  // Only a regular file that is not empty maps, and one mapping at a time is guarded; anything
+  // else is read as always.
+  char* expected = nullptr;
+  if (S_ISREG(st.st_mode) && st.st_size > 0 && GuardBusErrors() &&
+      gGuarded.base.compare_exchange_strong(expected, reinterpret_cast<char*>(1))) {
+    const size_t size = static_cast<size_t>(st.st_size);
+    void* base = ::mmap(nullptr, size, PROT_READ, MAP_PRIVATE, fd.get(), 0);
+    if (base != MAP_FAILED) {
+      ::madvise(base, size, MADV_SEQUENTIAL);
+      gGuarded.cut.store(false);
+      gGuarded.length.store(size);
+      gGuarded.base.store(static_cast<char*>(base));
+      const int kept = ::dup(fd.get());
+      if (kept >= 0) {
+        bytes = std::make_unique<MappedBytes>(kept, static_cast<char*>(base), size);
+        return kErrorSuccess;
+      }
+      ::munmap(base, size);
+    }
+    gGuarded.length.store(0);
+    gGuarded.base.store(nullptr);
+  }
+  return FileSystem::OpenFileBytes(path, bytes);
 }
 
 namespace {

@@ -28,6 +28,13 @@
 
 namespace platform {
 
+void DiscardPages(void* data, size_t size) {
+  const uintptr_t page = static_cast<uintptr_t>(::sysconf(_SC_PAGESIZE));
+  const uintptr_t begin = (reinterpret_cast<uintptr_t>(data) + page - 1) & ~(page - 1);
+  const uintptr_t end = (reinterpret_cast<uintptr_t>(data) + size) & ~(page - 1);
+  if (end > begin) ::madvise(reinterpret_cast<void*>(begin), end - begin, MADV_DONTNEED);
+}
+
 void PreferLargePages(void* data, size_t size) {
 #ifdef MADV_HUGEPAGE
   constexpr uintptr_t kLarge = uintptr_t{2} << 20;

@@ -5,6 +5,7 @@
 #include <exception>
 #include <vector>
 
+#include "platform/files.h"
 #include "platform/xml_events.h"
 
 namespace platform {
@@ -55,7 +56,7 @@ class Session {
   Session(const Session&) = delete;
   Session& operator=(const Session&) = delete;
 
-  bool Parse(std::string_view bytes, XmlError& error) {
+  bool Parse(std::string_view bytes, XmlError& error, FileBytes* source) {
     if (parser_ == nullptr) {
       error = {1, 1, "out of memory"};
       return false;
@@ -65,10 +66,24 @@ class Session {
     // One piece: expat counts lines and columns over every piece but the last, which costs
     // more than its copy of the whole document. Only beyond what one call takes is it cut.
     constexpr size_t kPiece = size_t{1} << 30;
+    // expat parses from a buffer of its own; the piece is copied there in steps, and the file's
+    // pages go as soon as they are copied, so the document is not held twice.
+    const char* const start = bytes.data();
+    constexpr size_t kStep = size_t{1} << 20;
     do {
       const size_t n = std::min(bytes.size(), kPiece);
       const bool last = n == bytes.size();
-      if (XML_Parse(parser_, bytes.data(), static_cast<int>(n), last) != XML_STATUS_OK) {
+      char* buffer = static_cast<char*>(XML_GetBuffer(parser_, static_cast<int>(n)));
+      if (buffer == nullptr) {
+        error = {1, 1, "out of memory"};
+        return false;
+      }
+      for (size_t done = 0; done < n; done += kStep) {
+        const size_t step = std::min(kStep, n - done);
+        std::memcpy(buffer + done, bytes.data() + done, step);
+        if (source) source->Passed(static_cast<size_t>(bytes.data() + done + step - start));
+      }
+      if (XML_ParseBuffer(parser_, static_cast<int>(n), last) != XML_STATUS_OK) {
         if (failure_) std::rethrow_exception(failure_);
         if (refused_) {
           error = refusal_;
@@ -169,9 +184,10 @@ class Session {
 
 }  // namespace
 
-bool ParseXml(std::string_view bytes, XmlHandler& handler, XmlError& error) {
+bool ParseXml(std::string_view bytes, XmlHandler& handler, XmlError& error,
+              FileBytes* source) {
   Session session(handler);
-  return session.Parse(bytes, error);
+  return session.Parse(bytes, error, source);
 }
 
 }  // namespace platform

@@ -4,6 +4,7 @@
 namespace platform {
 
 void PreferLargePages(void*, size_t) {}
+void DiscardPages(void*, size_t) {}
 void UseLargePageHeap(const std::string&) {}
 
 }  // namespace platform

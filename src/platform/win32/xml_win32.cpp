@@ -541,7 +541,8 @@ class Session {
 
 }  // namespace
 
-bool ParseXml(std::string_view bytes, XmlHandler& handler, XmlError& error) {
+bool ParseXml(std::string_view bytes, XmlHandler& handler, XmlError& error,
+              FileBytes* /*source*/) {
   Session session(handler);
   return session.Parse(bytes, error);
 }
