@@ -27,7 +27,7 @@ constexpr size_t kClasses = kLargest / kGrain;
 // are touched in order as the document grows, and small pages would fault every 4 KiB. The
 // allocator may set aside up to one alignment more, never touched; a large block keeps that
 // small beside it.
-constexpr size_t kBlockSize = size_t{32} << 20;
+constexpr size_t kBlockSize = size_t{8} << 20;
 constexpr size_t kBlockAlign = size_t{2} << 20;
 
 struct FreeBlock {
@@ -130,7 +130,11 @@ class Pool {
     if (held == nullptr) return;
     held->inUse -= rounded;
     // The block being carved keeps its pages: the next pieces come from it.
-    if (held->inUse == 0 && held->base != blocks_.back()) platform::DiscardPages(held->base, kBlockSize);
+    if (held->inUse == 0 && held->base != blocks_.back()) {
+      platform::DiscardPages(held->base, kBlockSize);
+      // The document's longer texts live on the C library's heap; what they left goes too.
+      platform::TrimHeap();
+    }
   }
 
   FreeBlock* free_[kClasses] = {};

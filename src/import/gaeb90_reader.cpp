@@ -1,4 +1,3 @@
-#include "platform/files.h"
 #include "import/gaeb90_reader.h"
 
 #include <algorithm>
@@ -8,6 +7,7 @@
 #include "document/ansi_tables.h"
 #include "import/oz_mask.h"
 #include "import/text_tools.h"
+#include "platform/files.h"
 #include "platform/locale.h"
 #include "support/support.h"
 

@@ -1,25 +1,56 @@
-#include "platform/files.h"
 #include "import/tagged_reader.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <string_view>
+#include <vector>
 
 #include "import/ordinal_number.h"
 #include "import/tagged_text.h"
 #include "import/text_tools.h"
+#include "platform/files.h"
 #include "support/support.h"
 
 namespace import {
 namespace {
 
-std::vector<std::string_view> LineViews(std::string_view text) {
-  std::vector<std::string_view> lines;
-  // Counted first: a vector doubling its way to millions of lines takes fresh memory and
-  // copies far beyond the count's cost.
-  lines.reserve(static_cast<size_t>(std::count(text.begin(), text.end(), '\n')) + 1);
-  support::ForEachLine(text, [&lines](std::string_view line) { lines.push_back(line); });
-  return lines;
-}
+// The lines of a text, by number, as support::ForEachLine cuts them. A line is kept as the
+// offset where it starts, four bytes where the text allows, and cut from the text when asked:
+// millions of lines would otherwise take a third of the file's size again.
+class TLineIndex {
+ public:
+  explicit TLineIndex(std::string_view text) : text_(text) {
+    // Counted first: a vector doubling its way to millions of lines takes fresh memory and
+    // copies far beyond the count's cost.
+    const size_t expected = static_cast<size_t>(std::count(text.begin(), text.end(), '\n')) + 2;
+    const bool narrow = text.size() <= UINT32_MAX;
+    narrow ? narrow_.reserve(expected) : wide_.reserve(expected);
+    auto add = [&](size_t start) {
+      narrow ? narrow_.push_back(static_cast<uint32_t>(start)) : wide_.push_back(start);
+    };
+    support::ForEachLine(text, [&](std::string_view line) {
+      add(static_cast<size_t>(line.data() - text.data()));
+      ++count_;
+    });
+    add(text.size());
+  }
+  size_t size() const { return count_; }
+  std::string_view operator[](size_t i) const {
+    const size_t start = Start(i);
+    size_t end = Start(i + 1);
+    // A line holds no CR or LF, so what the next start leaves of them is this line's end.
+    if (end > start && text_[end - 1] == '\n') --end;
+    if (end > start && text_[end - 1] == '\r') --end;
+    return text_.substr(start, end - start);
+  }
+
+ private:
+  size_t Start(size_t i) const { return wide_.empty() ? narrow_[i] : wide_[i]; }
+  std::string_view text_;
+  std::vector<uint32_t> narrow_;
+  std::vector<size_t> wide_;
+  size_t count_ = 0;
+};
 
 // Flattening leaves a text without the RTF marker as it is. A header text is flattened again at
 // the end of every block that adds to it, so only the part not yet searched is looked at: many
@@ -37,7 +68,7 @@ void FlattenGrowing(std::string& text, size_t& searched) {
 class TTaggedReader {
  public:
   TTaggedReader(TDXFDataStack& stack, std::string_view text, platform::FileBytes* source)
-      : Entries(stack), Lines(LineViews(text)), Text(text), Source(source) {}
+      : Entries(stack), Lines(text), Text(text), Source(source) {}
 
   void Run(std::vector<std::string>& headerLines);
 
@@ -85,7 +116,7 @@ class TTaggedReader {
   size_t Gather(size_t i, std::string& text);
 
   TDataLineMaker Entries;
-  const std::vector<std::string_view> Lines;
+  const TLineIndex Lines;
   const std::string_view Text;
   platform::FileBytes* const Source;
   std::string PrjText, VergabeText, DescText;

@@ -18,18 +18,20 @@ void PreferLargePages(void* data, size_t size);
 // zero when touched again. Nothing happens where the system offers no such call.
 void DiscardPages(void* data, size_t size);
 
+// The C library's heap gives the free pages inside it back to the system, where it can.
+void TrimHeap();
+
 // For the programs that build big documents, early in main, given the input about to be read
-// when it is known: on Linux with glibc, puts the C library's heap on large pages where they are
-// offered. For a small input the heap gets a reserve in place; otherwise the program starts anew,
-// once, with the library's own large-page settings. Returns at once where there is nothing to
-// do, when GLIBC_TUNABLES already names glibc.malloc.hugetlb, or when the restart fails.
+// when it is known: on Linux with glibc, an input of up to kLargePageHeapSmallInput gives the C
+// library's heap a reserve in place on large pages, where they are offered. Anything else, and
+// a GLIBC_TUNABLES that names glibc.malloc.hugetlb, leaves the heap as it is.
 //
 // The programs that call it, once each, and what they pass:
 //   gaeb-importer       src/launcher/main.cpp              the first dropped file of args[4]
 //   gaeb2json           tools/gaeb2json/main.cpp           the file, once it is known to be there
 //   rtf2txt             tools/rtf2txt/main.cpp             the file, or nothing for standard input
 //   gaeb-exchange-stub  tools/exchange-stub/main.cpp       nothing: a document arrives whole
-//   the benchmarks      bench/common/bench_main.cpp,       nothing, so they run as the importer
+//   the benchmarks      bench/common/bench_main.cpp,       nothing
 //                       bench/exchange/exchange_bench.cpp
 void UseLargePageHeap(const std::string& input = std::string());
 

@@ -100,35 +100,28 @@ TEST(LargePageHeap, SmallInputGetsItsReserveOnLargePages) {
   EXPECT_EQ(Break(), end) << "freed memory went back to the system";
 }
 
-// Everything else restarts the program once with the C library's own large-page settings,
-// arguments unchanged; an input known to be small, or not a file, is served in place, and the
-// user's own large-page setting is left alone.
-TEST(LargePageHeap, RestartsOnceForLargeOrUnknownInputs) {
-  const char* const why = WhyNoTuning();
+// No input makes the program start itself anew or changes the C library's settings: a big or
+// unknown input keeps the heap as it is, and the user's own setting stays.
+TEST(LargePageHeap, NoInputRestartsTheProgram) {
   ScratchFolder dir("heap");
   const std::string small = dir.Write("small.d83", "x");
   const std::string limit = dir.Write("limit.d83", "");
   const std::string large = dir.Write("large.d83", "");
   std::filesystem::resize_file(limit, platform::kLargePageHeapSmallInput);
   std::filesystem::resize_file(large, platform::kLargePageHeapSmallInput + 1);
-  const std::string restarted =
-      "glibc.malloc.hugetlb=1:glibc.malloc.top_pad=33554432:"
-      "glibc.malloc.mmap_threshold=33554432";
   const struct {
     const char* what;
     std::string input;
     const char* tunables;  // as the child is started; null for none
-    std::string expected;  // as the child ends up, where the heap is tuned
   } cases[] = {
-      {"unknown input", "", nullptr, restarted},
-      {"large file", large, nullptr, restarted},
-      {"file at the limit", limit, nullptr, ""},
-      {"small file", small, nullptr, ""},
-      {"missing file", dir / "none.d83", nullptr, ""},
-      {"folder", dir.path(), nullptr, ""},
-      {"user's other setting", large, "glibc.malloc.arena_max=1",
-       "glibc.malloc.arena_max=1:" + restarted},
-      {"user's large-page setting", large, "glibc.malloc.hugetlb=0", "glibc.malloc.hugetlb=0"},
+      {"unknown input", "", nullptr},
+      {"large file", large, nullptr},
+      {"file at the limit", limit, nullptr},
+      {"small file", small, nullptr},
+      {"missing file", dir / "none.d83", nullptr},
+      {"folder", dir.path(), nullptr},
+      {"user's other setting", large, "glibc.malloc.arena_max=1"},
+      {"user's large-page setting", large, "glibc.malloc.hugetlb=0"},
   };
   const char* const own = std::getenv("GLIBC_TUNABLES");
   const std::optional<std::string> saved = own ? std::optional<std::string>(own) : std::nullopt;
@@ -140,9 +133,8 @@ TEST(LargePageHeap, RestartsOnceForLargeOrUnknownInputs) {
       ::unsetenv("GLIBC_TUNABLES");
     const platform::ProcessResult r =
         platform::RunProcess(GAEB_HEAP_CHILD, {c.input, "two words", ""});
-    const std::string expected = why ? std::string(c.tunables ? c.tunables : "") : c.expected;
     EXPECT_EQ(r.exitCode, 0) << r.err;
-    EXPECT_EQ(r.out, expected + "\n" + c.input + "\ntwo words\n\n") << (why ? why : "");
+    EXPECT_EQ(r.out, std::string(c.tunables ? c.tunables : "") + "\n" + c.input + "\ntwo words\n\n");
   }
   if (saved)
     ::setenv("GLIBC_TUNABLES", saved->c_str(), 1);

@@ -9,10 +9,8 @@
 #include <cstring>
 #include <fstream>
 #include <string>
-#include <vector>
 
 #include "platform/memory.h"
-#include "platform/process.h"
 
 // The build switch; on unless the build says otherwise.
 #ifndef GAEB_LARGE_PAGE_HEAP
@@ -33,6 +31,12 @@ void DiscardPages(void* data, size_t size) {
   const uintptr_t begin = (reinterpret_cast<uintptr_t>(data) + page - 1) & ~(page - 1);
   const uintptr_t end = (reinterpret_cast<uintptr_t>(data) + size) & ~(page - 1);
   if (end > begin) ::madvise(reinterpret_cast<void*>(begin), end - begin, MADV_DONTNEED);
+}
+
+void TrimHeap() {
+#if defined(__GLIBC__)
+  ::malloc_trim(0);
+#endif
 }
 
 void PreferLargePages(void* data, size_t size) {
@@ -86,23 +90,6 @@ void ReserveLargePageHeap() {
   asm volatile("" : : "r"(below) : "memory");  // kept for the life of the process
 }
 
-// Starts the program anew with the C library's own large-page settings, which follow the heap
-// as it grows. Returns only when that fails.
-void RestartWithLargePageHeap(const char* current) {
-  static constexpr char kTunables[] =
-      "glibc.malloc.hugetlb=1:glibc.malloc.top_pad=33554432:glibc.malloc.mmap_threshold=33554432";
-  const std::vector<std::string> args = ProcessArguments();
-  if (args.empty()) return;
-  std::vector<char*> argv;
-  for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
-  argv.push_back(nullptr);
-  const std::string value =
-      current && *current ? std::string(current) + ":" + kTunables : std::string(kTunables);
-  if (::setenv("GLIBC_TUNABLES", value.c_str(), 1) != 0) return;
-  ::execv("/proc/self/exe", argv.data());
-  // Still here: carry on with the heap as it is; the setting stops a second try.
-}
-
 }  // namespace
 #endif
 
@@ -115,16 +102,13 @@ void UseLargePageHeap(const std::string& input) {
   std::ifstream modes("/sys/kernel/mm/transparent_hugepage/enabled");
   std::string line;
   if (!std::getline(modes, line) || line.find("[never]") != std::string::npos) return;
-  // A second start costs about as much as a small import: small inputs, and inputs that will not
-  // be read at all, are served in place.
+  // Only an input known to fit gets the reserve. A bigger one keeps the heap as it is: the
+  // document no longer lives on the heap, and a heap on large pages there cost more time and
+  // memory than it saved, on a busy machine most of all.
   struct stat st;
-  const bool large = input.empty() || (::stat(input.c_str(), &st) == 0 && S_ISREG(st.st_mode) &&
-                                       static_cast<uint64_t>(st.st_size) > kSmallInput);
-  if (large) {
-    RestartWithLargePageHeap(current);
-  } else {
+  if (!input.empty() && ::stat(input.c_str(), &st) == 0 && S_ISREG(st.st_mode) &&
+      static_cast<uint64_t>(st.st_size) <= kSmallInput)
     ReserveLargePageHeap();
-  }
 #else
   (void)input;
 #endif
