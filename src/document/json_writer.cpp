@@ -18,7 +18,6 @@
 #include "platform/codepages.h"
 #include "platform/errors.h"
 #include "platform/files.h"
-#include "platform/memory.h"
 #include "support/support.h"
 
 namespace document {
@@ -159,7 +158,6 @@ class Output {
 
   char* Begin(size_t expected) {
     text_.reserve(std::max(expected, kStep));
-    platform::PreferLargePages(text_.data(), text_.capacity());
     text_.resize(kStep);
     end_ = text_.data() + text_.size();
     return text_.data();
@@ -183,7 +181,6 @@ class Output {
     if (wanted > text_.capacity()) {
       text_.resize(used);  // only what is written moves
       text_.reserve(std::max(wanted, text_.capacity() * 2));
-      platform::PreferLargePages(text_.data(), text_.capacity());
     }
     text_.resize(std::min(text_.capacity(), std::max(wanted, used + kStep)));
     end_ = text_.data() + text_.size();

@@ -23,12 +23,9 @@ constexpr bool kPooled = true;
 
 constexpr size_t kGrain = 8;
 constexpr size_t kClasses = kLargest / kGrain;
-// On the boundary of a large page, so that large pages can cover the whole block: its pieces
-// are touched in order as the document grows, and small pages would fault every 4 KiB. The
-// allocator may set aside up to one alignment more, never touched; a large block keeps that
-// small beside it.
+// Small enough that a document taken down while its text is written gives its memory back in
+// steps, large enough that a document of a million parts needs few.
 constexpr size_t kBlockSize = size_t{8} << 20;
-constexpr size_t kBlockAlign = size_t{2} << 20;
 
 struct FreeBlock {
   FreeBlock* next;
@@ -87,8 +84,7 @@ class Pool {
  private:
   void NewBlock() {
     blocks_.reserve(blocks_.size() + 1);
-    char* block = static_cast<char*>(::operator new(kBlockSize, std::align_val_t{kBlockAlign}));
-    platform::PreferLargePages(block, kBlockSize);
+    char* block = static_cast<char*>(::operator new(kBlockSize));
     blocks_.push_back(block);
     carved_.push_back(0);
     if (givingBack_) {
@@ -103,7 +99,7 @@ class Pool {
   // after another keeps one block, not the size of the largest.
   void Reset() noexcept {
     for (size_t i = 1; i < blocks_.size(); ++i)
-      ::operator delete(blocks_[i], std::align_val_t{kBlockAlign});
+      ::operator delete(blocks_[i]);
     blocks_.resize(1);
     carved_.assign(1, 0);
     byAddress_.clear();

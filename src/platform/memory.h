@@ -1,6 +1,7 @@
-// Large pages for the heap and for big buffers. Where page faults are dear (virtual machines), a
-// heap or a buffer on 4 KiB pages costs more than the import of the bytes on it. Only Linux with
-// glibc has anything to do; a build with GAEB_LARGE_PAGE_HEAP off leaves the heap as it is.
+// Memory from the system: pages handed back, and the heap of a small import on large pages. Where
+// page faults are dear (virtual machines), a small import's heap on 4 KiB pages costs more than
+// the import of the bytes on it. Only Linux with glibc has anything to do for the heap; a build
+// with GAEB_LARGE_PAGE_HEAP off leaves it as it is.
 #pragma once
 
 #include <cstddef>
@@ -8,11 +9,6 @@
 #include <string>
 
 namespace platform {
-
-// A hint that a large buffer about to be filled be backed by large pages (2 MiB on Linux), which
-// makes the first touch of every page far cheaper where page faults are dear (virtual machines).
-// Only whole large pages inside the range are affected; nothing happens where it is not offered.
-void PreferLargePages(void* data, size_t size);
 
 // The pages wholly inside the range go back to the system; their bytes are lost and read as
 // zero when touched again. Nothing happens where the system offers no such call.

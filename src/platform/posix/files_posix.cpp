@@ -18,7 +18,6 @@
 
 #include "platform/errors.h"
 #include "platform/files.h"
-#include "platform/memory.h"
 #include "platform/posix/errors_posix.h"
 #include "platform/system_files.h"
 
@@ -169,7 +168,6 @@ uint32_t SystemFiles::ReadWholeFile(const std::string& path, std::string& conten
   std::string data;
   if (S_ISREG(st.st_mode) && st.st_size > 0) {
     data.reserve(static_cast<size_t>(st.st_size));
-    PreferLargePages(data.data(), data.capacity());
   }
   char buffer[65536];
   for (;;) {

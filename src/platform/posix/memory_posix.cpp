@@ -39,19 +39,6 @@ void TrimHeap() {
 #endif
 }
 
-void PreferLargePages(void* data, size_t size) {
-#ifdef MADV_HUGEPAGE
-  constexpr uintptr_t kLarge = uintptr_t{2} << 20;
-  const uintptr_t begin = (reinterpret_cast<uintptr_t>(data) + kLarge - 1) & ~(kLarge - 1);
-  const uintptr_t end = (reinterpret_cast<uintptr_t>(data) + size) & ~(kLarge - 1);
-  // Refused where large pages are switched off; the buffer then simply stays as it is.
-  if (end > begin) ::madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
-#else
-  (void)data;
-  (void)size;
-#endif
-}
-
 #if GAEB_HEAP_TUNING
 namespace {
 

@@ -3,7 +3,6 @@
 
 namespace platform {
 
-void PreferLargePages(void*, size_t) {}
 void DiscardPages(void*, size_t) {}
 void TrimHeap() {}
 void UseLargePageHeap(const std::string&) {}
