@@ -38,6 +38,7 @@ struct WriterTables {
   bool plainUnit[256];       // the unit leaves as the same single byte
   bool asciiPlain = false;   // so do all printable ASCII units but the three escaped ones
   bool latin1Plain = false;  // and all units 0xA0..0xFF
+  size_t wideRoomPerUnit = 0;  // the most one unit of a wide text can take, escaped
 };
 
 Escape EscapeOf(uint8_t b) {
@@ -83,6 +84,11 @@ std::unique_ptr<WriterTables> BuildWriterTables(const AnsiTables& ansi) {
   t->asciiPlain = true;
   for (int u = 0x20; u < 0x7F; ++u)
     if (u != '"' && u != '/' && u != '\\' && !t->plainUnit[u]) t->asciiPlain = false;
+  // A unit becomes one byte, escaped to at most six; a surrogate becomes the code page's stand-in.
+  size_t room = 6;
+  room = std::max(room, 6 * ansi.loneSurrogate.size());
+  room = std::max(room, (6 * ansi.surrogatePair.size() + 1) / 2);
+  t->wideRoomPerUnit = room;
   t->latin1Plain = t->asciiPlain;
   for (int u = 0xA0; u < 0x100; ++u)
     if (!t->plainUnit[u]) t->latin1Plain = false;
@@ -427,11 +433,38 @@ class TextWriter {
     p_ = q;
   }
 
+  // A text that holds one unit above 0xFF (a euro sign, a dash) is wide throughout, yet nearly
+  // all its units are below 0x100: those take the narrow text's table, one lookup each, and
+  // only a long text is measured first.
   void WideString(std::string_view bytes) {
-    p_ = out_.Need(p_, WideLength(t_, bytes) + 2 + kSlack);
-    *p_++ = '"';
-    ForEachAnsiPiece(*t_.ansi, bytes, [this](uint8_t b) { Escaped(b); });
-    *p_++ = '"';
+    const auto* s = reinterpret_cast<const uint8_t*>(bytes.data());
+    const size_t n = bytes.size() / 2;
+    const size_t room = n > kMeasureAbove ? WideLength(t_, bytes) : n * t_.wideRoomPerUnit;
+    char* q = out_.Need(p_, room + 2 + kSlack);
+    *q++ = '"';
+    const Escape* const narrow = t_.ofNarrowUnit;
+    for (size_t i = 0; i < n; ++i) {
+      const char16_t u = static_cast<char16_t>(s[2 * i] | (s[2 * i + 1] << 8));
+      const Escape* e;
+      if (u < 0x100) {
+        e = &narrow[u];
+      } else if (u < 0xD800 || u > 0xDFFF) {
+        e = &t_.ofByte[t_.ansi->FromWide(u)];
+      } else {
+        // As ForEachAnsiPiece takes them: a high surrogate before a low one is one character.
+        const bool pair = u <= 0xDBFF && i + 1 < n && (s[2 * i + 3] & 0xFC) == 0xDC;
+        if (pair) ++i;
+        for (unsigned char b : pair ? t_.ansi->surrogatePair : t_.ansi->loneSurrogate) {
+          std::memcpy(q, &t_.ofByte[b].seq, sizeof(Escape::seq));
+          q += t_.ofByte[b].len;
+        }
+        continue;
+      }
+      std::memcpy(q, &e->seq, sizeof e->seq);
+      q += e->len;
+    }
+    *q++ = '"';
+    p_ = q;
   }
 
   // Code pages of more than one byte per character: the platform converts the whole text.

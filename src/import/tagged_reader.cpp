@@ -20,9 +20,9 @@ namespace {
 class TLineIndex {
  public:
   explicit TLineIndex(std::string_view text) : text_(text) {
-    // Counted first: a vector doubling its way to millions of lines takes fresh memory and
-    // copies far beyond the count's cost.
-    const size_t expected = static_cast<size_t>(std::count(text.begin(), text.end(), '\n')) + 2;
+    // A guess from the size, the lines of a bill being short: four bytes a line cost little to
+    // copy should the guess fall short, less than a pass counting them.
+    const size_t expected = text.size() / 32 + 2;
     const bool narrow = text.size() <= UINT32_MAX;
     narrow ? narrow_.reserve(expected) : wide_.reserve(expected);
     auto add = [&](size_t start) {
