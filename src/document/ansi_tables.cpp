@@ -95,16 +95,20 @@ void AppendOemAsAnsi(std::string& target, std::string_view oem) {
   char* const out = target.data() + start;
   const auto* in = reinterpret_cast<const unsigned char*>(oem.data());
   size_t i = 0;
-  while (i < n) {
-    // Texts are mostly ASCII; where the table keeps it as it is, its runs are copied.
-    if (conversion.asciiKept) {
-      const size_t run = support::AsciiPrefixLength(oem.substr(i));
-      std::memcpy(out + i, in + i, run);
-      i += run;
+  // Texts are mostly ASCII, with an umlaut every few words: where the table keeps ASCII as it
+  // is, eight bytes without a high one are copied at once, others go through the table.
+  if (conversion.asciiKept) {
+    for (; i + 8 <= n; i += 8) {
+      uint64_t x;
+      std::memcpy(&x, in + i, 8);
+      if ((x & 0x8080808080808080ull) == 0) {
+        std::memcpy(out + i, &x, 8);
+      } else {
+        for (size_t k = i; k < i + 8; ++k) out[k] = conversion.table[in[k]];
+      }
     }
-    const size_t stop = std::min(n, i + 8);
-    for (; i < stop; ++i) out[i] = conversion.table[in[i]];
   }
+  for (; i < n; ++i) out[i] = conversion.table[in[i]];
 }
 
 // Single-byte ANSI pages through the table the document uses, others through the platform.

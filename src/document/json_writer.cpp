@@ -18,6 +18,7 @@
 #include "platform/codepages.h"
 #include "platform/errors.h"
 #include "platform/files.h"
+#include "platform/memory.h"
 #include "support/support.h"
 
 namespace document {
@@ -164,6 +165,7 @@ class Output {
 
   char* Begin(size_t expected) {
     text_.reserve(std::max(expected, kStep));
+    platform::PrepareForWriting(text_.data(), kStep);
     text_.resize(kStep);
     end_ = text_.data() + text_.size();
     return text_.data();
@@ -188,7 +190,10 @@ class Output {
       text_.resize(used);  // only what is written moves
       text_.reserve(std::max(wanted, text_.capacity() * 2));
     }
-    text_.resize(std::min(text_.capacity(), std::max(wanted, used + kStep)));
+    const size_t size = std::min(text_.capacity(), std::max(wanted, used + kStep));
+    // The pages a step takes are provided at once; the resize then fills them.
+    platform::PrepareForWriting(text_.data() + text_.size(), size - text_.size());
+    text_.resize(size);
     end_ = text_.data() + text_.size();
     return text_.data() + used;
   }

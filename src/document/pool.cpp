@@ -47,6 +47,7 @@ class Pool {
       NewBlock();
       at = reinterpret_cast<uintptr_t>(next_);
     }
+    if (at + rounded > reinterpret_cast<uintptr_t>(ready_)) PrepareAhead();
     next_ = reinterpret_cast<char*>(at + rounded);
     carved_.back() += rounded;
     if (givingBack_) Owner(reinterpret_cast<void*>(at))->inUse += rounded;
@@ -93,6 +94,7 @@ class Pool {
                 [](const Held& x, const Held& y) { return x.base < y.base; });
     }
     next_ = block;
+    ready_ = block;
     end_ = block + kBlockSize;
   }
   // Nothing is in use: all blocks but the first go back, so that a process making one document
@@ -106,6 +108,7 @@ class Pool {
     if (givingBack_) byAddress_.push_back({blocks_[0], 0});
     for (FreeBlock*& head : free_) head = nullptr;
     next_ = blocks_[0];
+    ready_ = next_;
     end_ = blocks_[0] + kBlockSize;
   }
 
@@ -133,7 +136,17 @@ class Pool {
     }
   }
 
+  // The block's pages are asked for a step ahead of the pieces, in one call each step: cheaper
+  // than a fault per page, and no more than a step beyond what is used.
+  [[gnu::noinline]] void PrepareAhead() {
+    constexpr size_t kStep = size_t{1} << 20;
+    const size_t step = std::min(kStep, static_cast<size_t>(end_ - ready_));
+    platform::PrepareForWriting(ready_, step);
+    ready_ += step;
+  }
+
   FreeBlock* free_[kClasses] = {};
+  char* ready_ = nullptr;  // pages below are provided
   std::vector<char*> blocks_;
   std::vector<size_t> carved_;  // bytes carved from each block, by blocks_ index
   std::vector<Held> byAddress_;  // while giving back: the blocks by address

@@ -5,6 +5,7 @@ namespace platform {
 
 void DiscardPages(void*, size_t) {}
 void TrimHeap() {}
+void PrepareForWriting(void*, size_t) {}
 void UseLargePageHeap(const std::string&) {}
 
 }  // namespace platform
