@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/files.h"
+#include "platform/memory.h"
 #include "platform/xml_events.h"
 
 namespace platform {
@@ -80,6 +81,7 @@ class Session {
       }
       for (size_t done = 0; done < n; done += kStep) {
         const size_t step = std::min(kStep, n - done);
+        PrepareForWriting(buffer + done, step);
         std::memcpy(buffer + done, bytes.data() + done, step);
         if (source) source->Passed(static_cast<size_t>(bytes.data() + done + step - start));
       }
