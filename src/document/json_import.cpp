@@ -60,6 +60,13 @@ TZVJSON* TJSON::AddPart() {
   return document.CurrentPart;
 }
 
+void TJSON::DropParts() {
+  if (!HasDocument()) return;
+  TJSON& document = Document();
+  document.PartList->Items.clear();
+  document.CurrentPart = nullptr;
+}
+
 TZVJSON* TJSON::Section(uint8_t section) const {
   switch (section) {
     case kSectionAddress: return AddressObject;

@@ -32,6 +32,8 @@ class TJSON {
   static TZVJSON& RootObject();
   // Appends a new empty part; section 2 writes to it from now on.
   static TZVJSON* AddPart();
+  // Takes every part out again (an import that failed part way sends none).
+  static void DropParts();
   // Section 0 address, 1 order, 2 current part; anything else, or section 2 before the first
   // part, is dropped.
   static void SetText(uint8_t section, const std::string& name, const std::string& value);

@@ -65,6 +65,9 @@ void TGAEBParser::Parse(const std::string& FileName, std::vector<std::string>& /
     }
     TJSON::SetText(kSectionOrder, Key::Order::HeaderText, header);
   } catch (const std::exception& e) {
+    // Entries may have gone into the document while the file was read; a failed import sends
+    // none of them, as it always did.
+    TJSON::DropParts();
     ShowMessage(e.what());
   }
 }

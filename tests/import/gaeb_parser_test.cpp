@@ -11,6 +11,7 @@
 #include "platform/locale.h"
 #include "testing/import_run.h"
 #include "testing/memory_files.h"
+#include "testing/test_files.h"
 
 namespace import {
 namespace {
@@ -96,6 +97,25 @@ TEST_F(GAEBParser, FileWithoutAnyFormIsRefused) {
       EXPECT_EQ(parser.FormatKind, kFormatGAEB90);
     }
     EXPECT_EQ(parser.asked, (std::vector<std::string>{"DEFAULTFONT", "TAXH"}));
+  }
+}
+
+// A file cut by another program while it is read: every form says so, and no entry read before
+// the cut reaches the host, although the readers of two forms write their entries into the
+// document as they go.
+TEST_F(GAEBParser, FileCutWhileReadSendsNoParts) {
+  for (const char* name : {"twin.d83", "twin.p83", "twin.x83"}) {
+    SCOPED_TRACE(name);
+    TestParser parser(kInProcess);
+    parser.AcceptXML = true;
+    const std::string path = File(name, testing_support::FixtureBytes(name));
+    files_.CutWhileRead(path);
+    const std::string sent = Run(parser, path);
+    EXPECT_EQ(parser.messages,
+              std::vector<std::string>{"Datei \"" + path +
+                                       "\" kann nicht ge\xF6" "ffnet werden. Die Datei wurde w\xE4"
+                                       "hrend des Lesens gek\xFCrzt."});
+    EXPECT_EQ(sent, kHead + kFlags + kTail);
   }
 }
 

@@ -1,6 +1,8 @@
 #include "testing/memory_files.h"
 
 #include <algorithm>
+#include <memory>
+#include <utility>
 
 #include "platform/test_hooks.h"
 
@@ -177,6 +179,36 @@ bool MemoryFileSystem::OpenWithBackupSemantics(const std::string& path) {
   }
   if (real_) return real_->OpenWithBackupSemantics(path);
   return MemoryAttributes(Key(path)) != platform::kInvalidFileAttributes;
+}
+
+void MemoryFileSystem::CutWhileRead(const std::string& path) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  cut_.insert(Key(path));
+}
+
+namespace {
+class CutBytes final : public platform::FileBytes {
+ public:
+  explicit CutBytes(std::string bytes) : bytes_(std::move(bytes)) { view_ = bytes_; }
+  bool Cut() const override { return true; }
+
+ private:
+  std::string bytes_;
+};
+}  // namespace
+
+uint32_t MemoryFileSystem::OpenFileBytes(const std::string& path,
+                                         std::unique_ptr<platform::FileBytes>& bytes) {
+  bool cut;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    cut = cut_.count(Key(path)) != 0;
+  }
+  if (!cut) return FileSystem::OpenFileBytes(path, bytes);
+  std::string contents;
+  if (uint32_t error = ReadWholeFile(path, contents)) return error;
+  bytes = std::make_unique<CutBytes>(std::move(contents));
+  return platform::kErrorSuccess;
 }
 
 uint32_t MemoryFileSystem::ReadWholeFile(const std::string& path, std::string& contents) {

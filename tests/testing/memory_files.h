@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <set>
@@ -63,11 +64,15 @@ class MemoryFileSystem final : public platform::FileSystem {
   void Hold(const std::string& path, int opens = -1);
   // How often the file was opened for reading or writing (failed opens included).
   int Opens(const std::string& path) const;
+  // Another program cuts the file while its bytes are read: the reading sees them all, and is
+  // then told that the file was cut.
+  void CutWhileRead(const std::string& path);
 
   uint32_t FileAttributes(const std::string& path) override;
   bool FindFirst(const std::string& path, bool* isDirectory) override;
   bool OpenWithBackupSemantics(const std::string& path) override;
   uint32_t ReadWholeFile(const std::string& path, std::string& contents) override;
+  uint32_t OpenFileBytes(const std::string& path, std::unique_ptr<platform::FileBytes>& bytes) override;
   uint32_t WriteWholeFileExclusive(const std::string& path, std::string_view contents) override;
   uint32_t AppendToFile(const std::string& path, std::string_view bytes, uint64_t* size) override;
   uint32_t WriteWholeFileFlushed(const std::string& path, std::string_view contents) override;
@@ -97,6 +102,7 @@ class MemoryFileSystem final : public platform::FileSystem {
   uint32_t MemoryAttributes(const std::string& key);
 
   platform::FileSystem* real_ = nullptr;
+  std::set<std::string> cut_;
   mutable std::mutex mutex_;
   std::string temp_;
   std::set<std::string> folders_;
