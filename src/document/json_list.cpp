@@ -104,7 +104,7 @@ int32_t TZVSONList::IndexOfItem(const TZVCustomJSON* item) const {
 
 // ---- object --------------------------------------------------------------------------------
 
-TZVJSON::TZVJSON(bool indexed) : nameIndex_(this), indexed_(indexed) {}
+TZVJSON::TZVJSON(bool indexed) : indexed_(indexed) {}
 
 TZVJSON::~TZVJSON() {
   while (!members_.empty()) members_.pop_back();
@@ -201,16 +201,17 @@ void TZVJSON::RemoveItemAt(int32_t position) {
 
 // Positions moved, so the index is built anew; it keeps the first member of every name.
 void TZVJSON::RebuildIndex() {
-  nameIndex_.ClearTree();
+  if (nameIndex_) nameIndex_->ClearTree();
   indexedMembers_ = 0;
 }
 
 // Members are indexed when a name is first looked up, not as they are added: the parts of an
 // import are written, never searched, and their index would be a fifth of the document.
 void TZVJSON::CatchUpIndex() const {
+  if (!nameIndex_) nameIndex_ = std::make_unique<TkxBalTree>(static_cast<const NameSource*>(this));
   if (!indexed_) return;
   for (; indexedMembers_ < members_.size(); ++indexedMembers_)
-    nameIndex_.InsertName(members_[indexedMembers_].MemberName,
+    nameIndex_->InsertName(members_[indexedMembers_].MemberName,
                           static_cast<int32_t>(indexedMembers_));
 }
 
@@ -238,7 +239,7 @@ int32_t TZVJSON::AddMember(CompactText name, std::unique_ptr<TZVCustomJSON> valu
 int32_t TZVJSON::MemberIndexOf(const CompactText& name) const {
   if (indexed_) {
     CatchUpIndex();
-    return nameIndex_.FindIndex(name);
+    return nameIndex_->FindIndex(name);
   }
   for (size_t i = 0; i < members_.size(); ++i)
     if (members_[i].MemberName == name) return static_cast<int32_t>(i);

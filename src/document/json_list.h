@@ -102,7 +102,7 @@ class TZVJSON final : public TkxJSONcustomlist, private TkxBalTree::NameSource {
   bool Indexed() const { return indexed_; }
   const TkxBalTree& NameIndex() const {
     CatchUpIndex();
-    return nameIndex_;
+    return *nameIndex_;
   }
   // Room for count members, for a caller that knows how many it adds.
   void ReserveMembers(size_t count);
@@ -124,7 +124,8 @@ class TZVJSON final : public TkxJSONcustomlist, private TkxBalTree::NameSource {
   void CatchUpIndex() const;
 
   MemberArray members_;
-  mutable TkxBalTree nameIndex_;
+  // Made at the first lookup: most objects of a document are never searched.
+  mutable std::unique_ptr<TkxBalTree> nameIndex_;
   mutable size_t indexedMembers_ = 0;
   bool indexed_;
 };
