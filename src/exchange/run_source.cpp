@@ -34,6 +34,14 @@ uint64_t SpreadToUnits(uint64_t v) {
   return (v | (v << 8)) & 0x00FF00FF00FF00FFull;
 }
 
+constexpr uint64_t kHighBits = 0x8080808080808080ull;
+
+// The high bit of each byte that lies in 0x80-0x9F.
+uint64_t Bytes80To9F(uint64_t bytes) {
+  const uint64_t t = (bytes & 0xE0E0E0E0E0E0E0E0ull) ^ kHighBits;  // 0 in those bytes
+  return ~(((t & 0x7F7F7F7F7F7F7F7Full) + 0x7F7F7F7F7F7F7F7Full) | t) & kHighBits;
+}
+
 void PutUnit(unsigned char* out, char16_t unit) {
   if constexpr (std::endian::native == std::endian::little) {
     std::memcpy(out, &unit, 2);
@@ -68,8 +76,12 @@ TUtf16Pieces::TUtf16Pieces(std::string_view text, unsigned codePage)
         units.size() == 256) {
       ByteUnits = std::make_unique_for_overwrite<char16_t[]>(256);
       std::copy(units.begin(), units.end(), ByteUnits.get());
-      AsciiKept = std::endian::native == std::endian::little;
-      for (char16_t b = 0; b < 0x80; ++b) AsciiKept = AsciiKept && units[b] == b;
+      auto kept = [&units](char16_t from, char16_t to) {
+        for (char16_t b = from; b < to; ++b)
+          if (units[b] != b) return false;
+        return std::endian::native == std::endian::little;
+      };
+      if (kept(0, 0x80)) Spread = kept(0xA0, 0x100) ? kSpreadLatin1 : kSpreadAscii;
       Units = static_cast<int64_t>(Text.size());
       return;
     }
@@ -132,17 +144,18 @@ size_t TUtf16Pieces::Put(unsigned char* out, size_t room) {
         std::min<int64_t>(static_cast<int64_t>((room - n) / 2), Units - UnitsDone));
     const unsigned char* in = reinterpret_cast<const unsigned char*>(Text.data()) + TextAt;
     const char16_t* table = ByteUnits.get();
-    const bool asciiKept = AsciiKept;
+    const int spread = Spread;
     for (size_t i = 0; i < units;) {
-      // Most of a document is ASCII, which every page keeps as it is: eight bytes at a time
-      // spread to units, then the few others looked up.
-      if (asciiKept && i + 8 <= units) {
+      // Most bytes of a document are their own units: eight bytes at a time are spread to
+      // units, then the few others looked up.
+      if (spread != kSpreadNone && i + 8 <= units) {
         uint64_t bytes;
         std::memcpy(&bytes, in + i, 8);
         const uint64_t low = SpreadToUnits(bytes & 0xFFFFFFFFu), high = SpreadToUnits(bytes >> 32);
         std::memcpy(out + n, &low, 8);
         std::memcpy(out + n + 8, &high, 8);
-        for (uint64_t others = bytes & 0x8080808080808080ull; others != 0; others &= others - 1) {
+        for (uint64_t others = spread == kSpreadLatin1 ? Bytes80To9F(bytes) : bytes & kHighBits;
+             others != 0; others &= others - 1) {
           const size_t k = static_cast<size_t>(std::countr_zero(others)) / 8;
           PutUnit(out + n + 2 * k, table[in[i + k]]);
         }

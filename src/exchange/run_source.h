@@ -66,7 +66,10 @@ class TUtf16Pieces {
   size_t TextAt = 0;
   // A single-byte page maps each byte to one unit on its own: the page's 256 units.
   std::unique_ptr<char16_t[]> ByteUnits;
-  bool AsciiKept = false;  // bytes below 0x80 are their own units
+  // Which bytes are units of their own value on this (little-endian) machine: ASCII in every
+  // page, in 1252 also 0xA0-0xFF.
+  static constexpr int kSpreadNone = 0, kSpreadAscii = 1, kSpreadLatin1 = 2;
+  int Spread = kSpreadNone;
   // Otherwise the units of the current piece.
   std::u16string Piece;
   size_t PieceAt = 0;
