@@ -1,8 +1,11 @@
 #include "exchange/exchange_calls.h"
 
+#include <memory>
+#include <stdexcept>
 #include <vector>
 
 #include "exchange/ipc_client.h"
+#include "exchange/run_source.h"
 #include "platform/clock.h"
 #include "platform/codepages.h"
 #include "support/support.h"
@@ -50,6 +53,21 @@ MessageRef BuildRequest(const std::string& command, int32_t index, const std::st
   return request;
 }
 
+// A write's request. Its DATA, the import document, becomes UTF-16 only while it is sent: the
+// run is COMMAND, INDEX and DATA's header, then the converted text, then SYNC.
+std::unique_ptr<TTextRun> BuildWriteRun(const std::string& command, int32_t index,
+                                        const std::string& data, bool sync) {
+  auto text = std::make_unique<TUtf16Pieces>(data);
+  if (text->Size() > TStreamStorage::kMaxRunSize) throw std::runtime_error("Stream write error");
+  TStreamStorage head;
+  head.PutString(u"COMMAND", platform::AnsiToWide(command));
+  head.PutInteger(u"INDEX", index);
+  if (text->Size() > 0) head.AppendHeader(u"DATA", text->Size());
+  TStreamStorage tail;
+  if (sync) tail.PutBoolean(u"SYNC", true);
+  return std::make_unique<TTextRun>(head.Bytes(), std::move(text), tail.Bytes());
+}
+
 std::string AnswerData(const MessageRef& answer) {
   return platform::WideToAnsi(answer->GetData().GetString(u"DATA"));
 }
@@ -61,9 +79,10 @@ bool WriteAttempt(const std::string& data, int32_t index, bool raiseOnError,
   std::string serverName;
   ReadExchangeServiceName(serverName);
   client->SelectServer(serverName);
-  MessageRef request = BuildRequest(command, index, data, sync);
+  std::unique_ptr<TTextRun> run = BuildWriteRun(command, index, data, sync);
   MessageRef answer;
-  client->Exchange(request, kServiceTimeoutMs, answer);
+  client->Exchange(std::string(), *run, kServiceTimeoutMs, answer);
+  run.reset();
   note.Attempt(serverName, client->Answered, client->ErrorCode);
   if (raiseOnError && !client->Answered) {
     throw TIPCClientException(std::string(sync ? "WriteIPCValueSync" : "WriteIPCValueASync") +

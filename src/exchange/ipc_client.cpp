@@ -3,7 +3,8 @@
 #include <algorithm>
 #include <cstdlib>
 #include <functional>
-#include <vector>
+#include <memory>
+#include <string_view>
 
 #include "platform/clock.h"
 #include "platform/errors.h"
@@ -124,13 +125,14 @@ bool TIPCClient::ReadAll(void* buffer, size_t size, const char* step, size_t* ar
 bool TIPCClient::ReadRun(int64_t length, const char* step,
                          const std::function<void(const unsigned char*, size_t)>& take) {
   if (length <= 0) return true;
-  std::vector<unsigned char> chunk(kChunkSize);
+  // Never more than is still missing: what follows the answer is not ours to take.
+  const size_t capacity = static_cast<size_t>(std::min<int64_t>(kChunkSize, length));
+  auto chunk = std::make_unique_for_overwrite<unsigned char[]>(capacity);
   for (int64_t total = 0; total < length;) {
-    // Never more than is still missing: what follows the answer is not ours to take.
     const size_t want = static_cast<size_t>(std::min<int64_t>(kChunkSize, length - total));
     size_t n = 0;
-    const bool ok = ReadAll(chunk.data(), want, step, &n);
-    take(chunk.data(), n);
+    const bool ok = ReadAll(chunk.get(), want, step, &n);
+    take(chunk.get(), n);
     if (!ok) return false;
     total += static_cast<int64_t>(n);
   }
@@ -147,13 +149,8 @@ bool TIPCClient::ReadLength(const char* step, int64_t& length) {
   return Fail(step, kErrorInvalidData);
 }
 
-bool TIPCClient::SendRequest(const MessageRef& request) {
-  TStreamStorage& data = request->GetData();
-  const int64_t size = data.Size();
-  data.SetPosition(0);
-  std::string id;
-  request->GetID(id);
-
+bool TIPCClient::SendRequest(const std::string& id, TRunSource& run) {
+  const int64_t size = run.Size();
   // ID length and ID in one write.
   std::string head(8, '\0');
   PutLE64(reinterpret_cast<unsigned char*>(head.data()), static_cast<int64_t>(id.size()));
@@ -162,14 +159,13 @@ bool TIPCClient::SendRequest(const MessageRef& request) {
   unsigned char field[8];
   PutLE64(field, size);
   if (!WriteAll(field, 8, kWriteSize)) return false;
-  // Chunks straight from the run: every chunk but the last is kChunkSize bytes.
-  const char* run = data.Bytes().data();
+  // Every chunk but the last is kChunkSize bytes.
   for (int64_t at = 0; at < size;) {
-    size_t n = static_cast<size_t>(std::min<int64_t>(kChunkSize, size - at));
-    if (!WriteAll(run + at, n, kWriteChunk)) return false;
-    at += static_cast<int64_t>(n);
+    const std::string_view chunk = run.Next(kChunkSize);
+    if (chunk.empty()) break;
+    if (!WriteAll(chunk.data(), chunk.size(), kWriteChunk)) return false;
+    at += static_cast<int64_t>(chunk.size());
   }
-  data.SetPosition(size);
   return true;
 }
 
@@ -196,27 +192,44 @@ bool TIPCClient::ReceiveAnswer(const MessageRef& answer) {
 }
 
 void TIPCClient::Transfer(const MessageRef& request, MessageRef& answer) {
+  std::string id;
+  request->GetID(id);
+  TStorageRun run(request->GetData());
+  Transfer(id, run, answer);
+}
+
+void TIPCClient::Transfer(const std::string& id, TRunSource& run, MessageRef& answer) {
   Answered = false;
   ErrorCode = 0;
   answer = nullptr;
-  if (!SendRequest(request)) return;
+  if (!SendRequest(id, run)) return;
   answer = NewMessage();
   Answered = ReceiveAnswer(answer);
 }
 
-void TIPCClient::Exchange(const MessageRef& request, uint32_t timeoutMs, MessageRef& answer) {
+void TIPCClient::Converse(uint32_t timeoutMs, MessageRef& answer,
+                          const std::function<void()>& transfer) {
   answer = nullptr;
   Answered = false;
   Connect(timeoutMs);
   if (Connected) {
     try {
-      Transfer(request, answer);
+      transfer();
     } catch (...) {
       Disconnect();
       throw;
     }
   }
   Disconnect();
+}
+
+void TIPCClient::Exchange(const MessageRef& request, uint32_t timeoutMs, MessageRef& answer) {
+  Converse(timeoutMs, answer, [&] { Transfer(request, answer); });
+}
+
+void TIPCClient::Exchange(const std::string& id, TRunSource& run, uint32_t timeoutMs,
+                          MessageRef& answer) {
+  Converse(timeoutMs, answer, [&] { Transfer(id, run, answer); });
 }
 
 }  // namespace exchange

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "exchange/message_data.h"
+#include "exchange/run_source.h"
 #include "platform/pipes.h"
 
 namespace exchange {
@@ -28,9 +29,12 @@ class TIPCClient {
   // Writes the end marker and closes the pipe.
   void Disconnect();
   void Transfer(const MessageRef& request, MessageRef& answer);
+  // A request given as its ID and its data run, which may be made while it is sent.
+  void Transfer(const std::string& id, TRunSource& run, MessageRef& answer);
   // Connect, Transfer, Disconnect. Answer is none when no request went out, present but
   // incomplete when reading broke off, and complete exactly when Answered is true.
   void Exchange(const MessageRef& request, uint32_t timeoutMs, MessageRef& answer);
+  void Exchange(const std::string& id, TRunSource& run, uint32_t timeoutMs, MessageRef& answer);
 
   std::string PipePath;
   std::string ErrorDesc;
@@ -48,9 +52,10 @@ class TIPCClient {
   bool ReadRun(int64_t length, const char* step,
                const std::function<void(const unsigned char*, size_t)>& take);
   bool ReadLength(const char* step, int64_t& length);
-  bool SendRequest(const MessageRef& request);
+  bool SendRequest(const std::string& id, TRunSource& run);
   bool ReceiveAnswer(const MessageRef& answer);
   bool Fail(const char* step, uint32_t code);
+  void Converse(uint32_t timeoutMs, MessageRef& answer, const std::function<void()>& transfer);
 };
 
 }  // namespace exchange

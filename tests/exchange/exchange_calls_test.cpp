@@ -1,9 +1,11 @@
+#include "exchange/exchange_calls.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdio>
 
-#include "exchange/exchange_calls.h"
 #include "exchange/message_data.h"
+#include "platform/codepages.h"
 #include "platform/files.h"
 #include "support/support.h"
 #include "testing/assertions.h"
@@ -79,6 +81,40 @@ TEST_F(ExchangeCalls, SyncWriteReturnsTheReply) {
   EXPECT_EQ(reply, "OK");
   std::string run = RequestRun(transport.requests.at(0));
   EXPECT_EQ(run.substr(run.size() - 21), LE(8, 4) + testing_support::Utf16(u"SYNC") + LE(1, 8) + "\x01");
+}
+
+// A document of several chunks, made into UTF-16 while it is sent, goes out byte for byte and
+// write for write as the message holding its whole UTF-16 text would.
+TEST_F(ExchangeCalls, LargeDocumentGoesOutAsItsWholeMessageWould) {
+  std::string json = "{\"Parts\":[";
+  while (json.size() < 150000)
+    json +=
+        "{\"Description1\":\"Stra\xDF"
+        "e \x80 \xE4\"},";
+  json += "{}]}";
+  for (bool sync : {false, true}) {
+    FakeHost transport;
+    transport.scripts.push_back(Answering(Frame("", "")));
+    std::string reply;
+    if (sync)
+      WriteIPCValueSync(json, 11, false, "OUTDATA", reply);
+    else
+      EXPECT_TRUE(WriteIPCValueASync(json, 11, false, "OUTDATA"));
+    MessageRef whole = NewMessage();
+    TStreamStorage& storage = whole->GetData();
+    storage.PutString(u"COMMAND", u"OUTDATA");
+    storage.PutInteger(u"INDEX", 11);
+    storage.PutString(u"DATA", platform::AnsiToWide(json));
+    if (sync) storage.PutBoolean(u"SYNC", true);
+    const std::string& run = storage.Bytes();
+    const auto& writes = transport.requests.at(0).writes;
+    std::vector<std::string> expected{LE(0, 8), LE(run.size(), 8)};
+    for (size_t at = 0; at < run.size(); at += 65536) expected.push_back(run.substr(at, 65536));
+    expected.push_back(std::string(8, '\xFF'));
+    ASSERT_EQ(writes.size(), expected.size()) << sync;
+    for (size_t i = 0; i < writes.size(); ++i)
+      EXPECT_TRUE(writes[i] == expected[i]) << sync << " write " << i;
+  }
 }
 
 // With empty data nothing is read or sent: a location file held by another process would

@@ -1,6 +1,7 @@
 #include "stub_frames.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "platform/codepages.h"
 #include "platform/errors.h"
@@ -12,12 +13,13 @@ namespace {
 // The stub trusts no client either: IDs are short, runs stay below 2 GiB.
 constexpr int64_t kMaxId = 1 << 20;
 constexpr int64_t kMaxRun = 0x7FFFFFFF;
+constexpr size_t kReserveAhead = 64 << 20;
 
 void PutLE(std::string& out, uint64_t value, int width) {
   for (int i = 0; i < width; ++i) out.push_back(static_cast<char>((value >> (8 * i)) & 0xFF));
 }
 
-uint64_t GetLE(const std::string& in, size_t at, int width) {
+uint64_t GetLE(std::string_view in, size_t at, int width) {
   uint64_t value = 0;
   for (int i = width - 1; i >= 0; --i) value = (value << 8) | static_cast<unsigned char>(in[at + i]);
   return value;
@@ -27,11 +29,11 @@ uint64_t GetLE(const std::string& in, size_t at, int width) {
 
 std::string Frame::Raw() const {
   std::string raw;
-  raw.reserve(16 + id.size() + run.size());
+  raw.reserve(16 + id.size() + runSize);
   PutLE(raw, id.size(), 8);
   raw += id;
-  PutLE(raw, run.size(), 8);
-  raw += run;
+  PutLE(raw, runSize, 8);
+  raw += Run();
   return raw;
 }
 
@@ -81,24 +83,33 @@ bool ReadFrame(platform::PipeConnection& pipe, Frame& frame, std::string& why) {
     why = "bad data length " + std::to_string(runLength);
     return false;
   }
-  frame.run.clear();
-  std::string chunk(65536, '\0');
-  for (int64_t got = 0; got < runLength;) {
-    size_t want = static_cast<size_t>(std::min<int64_t>(static_cast<int64_t>(chunk.size()), runLength - got));
+  // The reads go straight into the run's bytes, as large as the pipe gives them; nothing is
+  // zero-filled first. Before its bytes have come, a claimed length gets no more than
+  // kReserveAhead.
+  const size_t length = static_cast<size_t>(runLength);
+  size_t capacity = std::min(length, kReserveAhead);
+  frame.runBytes = std::make_unique_for_overwrite<char[]>(capacity);
+  frame.runSize = 0;
+  while (frame.runSize < length) {
+    if (frame.runSize == capacity) {
+      capacity = std::min(length, capacity * 2);
+      auto grown = std::make_unique_for_overwrite<char[]>(capacity);
+      std::memcpy(grown.get(), frame.runBytes.get(), frame.runSize);
+      frame.runBytes = std::move(grown);
+    }
     size_t n = 0;
     uint32_t error = 0;
-    bool ok = pipe.Read(chunk.data(), want, &n, &error);
+    bool ok = pipe.Read(frame.runBytes.get() + frame.runSize, capacity - frame.runSize, &n, &error);
     if ((!ok && error != platform::kErrorMoreData) || n == 0) {
       why = "request cut short";
       return false;
     }
-    frame.run.append(chunk.data(), n);
-    got += static_cast<int64_t>(n);
+    frame.runSize += n;
   }
   return true;
 }
 
-std::u16string Utf16FromBytes(const std::string& bytes) {
+std::u16string Utf16FromBytes(std::string_view bytes) {
   std::u16string text(bytes.size() / 2, u'\0');
   for (size_t i = 0; i < text.size(); ++i) {
     text[i] = static_cast<char16_t>(static_cast<unsigned char>(bytes[2 * i]) |
@@ -114,7 +125,7 @@ std::string BytesFromUtf16(const std::u16string& text) {
   return bytes;
 }
 
-std::vector<Entry> DecodeEntries(const std::string& run) {
+std::vector<Entry> DecodeEntries(std::string_view run) {
   std::vector<Entry> entries;
   size_t at = 0;
   while (run.size() - at >= 4) {
@@ -134,7 +145,7 @@ std::vector<Entry> DecodeEntries(const std::string& run) {
   return entries;
 }
 
-Request DecodeRequest(const std::string& run) {
+Request DecodeRequest(std::string_view run) {
   Request request;
   for (Entry& entry : DecodeEntries(run)) {
     if (entry.name == u"COMMAND") {
@@ -144,7 +155,7 @@ Request DecodeRequest(const std::string& run) {
     } else if (entry.name == u"SYNC" && entry.value.size() == 1) {
       request.sync = entry.value[0] != 0;
     } else if (entry.name == u"DATA") {
-      request.data = Utf16FromBytes(entry.value);
+      request.data = entry.value;
     }
   }
   return request;
@@ -159,9 +170,12 @@ std::string AnswerFrame(const std::optional<std::u16string>& data) {
     PutLE(run, data->size() * 2, 8);
     run += BytesFromUtf16(*data);
   }
-  Frame frame;
-  frame.run = std::move(run);
-  return frame.Raw();
+  std::string frame;
+  frame.reserve(16 + run.size());
+  PutLE(frame, 0, 8);  // no ID
+  PutLE(frame, run.size(), 8);
+  frame += run;
+  return frame;
 }
 
 }  // namespace stub

@@ -37,11 +37,10 @@ std::string FileSafe(const std::string& text) {
 StubServer::StubServer(StubOptions options, std::ostream& out, std::ostream& err)
     : options_(std::move(options)), out_(out), err_(err) {}
 
-void StubServer::Save(const std::string& raw, const std::string& command,
-                      const std::u16string* data) {
+void StubServer::Save(const Frame& frame, const std::string& command, const std::u16string* data) {
   if (options_.saveDir.empty()) return;
   std::string base = support::AddBackslash(options_.saveDir) + Number3(served_);
-  if (platform::WriteWholeFileExclusive(base + ".bin", raw) != 0) {
+  if (platform::WriteWholeFileExclusive(base + ".bin", frame.Raw()) != 0) {
     err_ << "cannot write " << base << ".bin\n";
   }
   if (data) {
@@ -52,6 +51,7 @@ void StubServer::Save(const std::string& raw, const std::string& command,
   }
 }
 
+// The client waits for the answer: everything else is done once it has gone.
 bool StubServer::Serve(platform::PipeConnection& pipe) {
   Frame frame;
   std::string why;
@@ -60,8 +60,7 @@ bool StubServer::Serve(platform::PipeConnection& pipe) {
     return false;
   }
   ++served_;
-  Request request = DecodeRequest(frame.run);
-  Save(frame.Raw(), request.command, request.data ? &*request.data : nullptr);
+  const Request request = DecodeRequest(frame.Run());
 
   std::string end = "none";
   if (!options_.dropAfterRequest) {
@@ -99,13 +98,17 @@ bool StubServer::Serve(platform::PipeConnection& pipe) {
       }
     }
   }
-  out_ << "request " << served_ << ": command=" << request.command << " index="
-       << (request.index ? std::to_string(*request.index) : std::string("none"))
+  std::optional<std::u16string> data;
+  if (request.data && (options_.table || !options_.saveDir.empty()))
+    data = Utf16FromBytes(*request.data);
+  Save(frame, request.command, data ? &*data : nullptr);
+  out_ << "request " << served_ << ": command=" << request.command
+       << " index=" << (request.index ? std::to_string(*request.index) : std::string("none"))
        << " sync=" << (request.sync ? (*request.sync ? "true" : "false") : "none")
-       << " data=" << (request.data ? request.data->size() : 0) << " run=" << frame.run.size()
+       << " data=" << (request.data ? request.data->size() / 2 : 0) << " run=" << frame.runSize
        << " end=" << end << "\n";
-  if (options_.table && request.data) {
-    std::string table = PartsTable(platform::WideToAnsi(*request.data));
+  if (options_.table && data) {
+    std::string table = PartsTable(platform::WideToAnsi(*data));
 #ifndef _WIN32
     // Widths are counted in ANSI bytes; a POSIX terminal then wants the letters in UTF-8.
     table = support::AnsiToUtf8(table);

@@ -11,6 +11,7 @@
 
 #include "platform/pipe_server.h"
 #include "platform/pipes.h"
+#include "stub_frames.h"
 
 namespace stub {
 
@@ -41,7 +42,7 @@ class StubServer {
 
  private:
   int Loop(platform::PipeServer& server, const volatile std::sig_atomic_t* stop);
-  void Save(const std::string& raw, const std::string& command, const std::u16string* data);
+  void Save(const Frame& frame, const std::string& command, const std::u16string* data);
 
   StubOptions options_;
   std::ostream& out_;
