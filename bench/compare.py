@@ -63,18 +63,24 @@ def mib(kib):
     return f"{kib / 1024:8.1f} MiB"
 
 
-def report(label, figures, size, base="base", new="new"):
+def report(label, figures, size, base="base", new="new", memory=True):
+    """memory=False for small processes: the kernel counts the peak of the process that forked
+    the child (this script) into the child's, which hides a few MiB either way."""
     b, n = figures[base], figures[new]
     print(f"{label}")
     for side in (base, new):
         f = figures[side]
         line = (f"  {side:5} median {ms(f.median())}  (min {min(f.times) * 1000:.1f}, "
-                f"max {max(f.times) * 1000:.1f})  peak {mib(f.peak())}")
-        if size:
-            line += f" = {f.peak() * 1024 / size:.2f}x the file"
+                f"max {max(f.times) * 1000:.1f})")
+        if memory:
+            line += f"  peak {mib(f.peak())}"
+            if size:
+                line += f" = {f.peak() * 1024 / size:.2f}x the file"
         print(line)
-    print(f"  new/base: time {n.median() / b.median():.2f}x   peak memory "
-          f"{n.peak() / b.peak():.2f}x")
+    ratios = f"  new/base: time {n.median() / b.median():.2f}x"
+    if memory:
+        ratios += f"   peak memory {n.peak() / b.peak():.2f}x"
+    print(ratios)
 
 
 def with_stub(stub, env, settings, body):
@@ -170,7 +176,7 @@ def main():
 
         figures = with_stub(stub, stub_env, ["DEFAULTFONT=Arial", "TAXH=19"], delivery)
         report(f"gaeb-importer, 1 MB GAEB 90, start to delivered", figures,
-               os.path.getsize(args.small))
+               os.path.getsize(args.small), memory=False)
 
     if args.busy:
         busy = busy_loop(1800)
