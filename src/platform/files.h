@@ -45,6 +45,9 @@ class FileBytes {
   size_t nextRelease_ = kReleaseStep;
 };
 
+// Bytes read whole into memory of their own, for a file system that does not map.
+std::unique_ptr<FileBytes> BytesReadWhole(std::string bytes);
+
 class FileSystem {
  public:
   virtual ~FileSystem() = default;

@@ -45,10 +45,14 @@ class ReadBytes final : public FileBytes {
 };
 }  // namespace
 
+std::unique_ptr<FileBytes> BytesReadWhole(std::string bytes) {
+  return std::make_unique<ReadBytes>(std::move(bytes));
+}
+
 uint32_t FileSystem::OpenFileBytes(const std::string& path, std::unique_ptr<FileBytes>& bytes) {
   std::string contents;
   if (uint32_t error = ReadWholeFile(path, contents)) return error;
-  bytes = std::make_unique<ReadBytes>(std::move(contents));
+  bytes = BytesReadWhole(std::move(contents));
   return kErrorSuccess;
 }
 

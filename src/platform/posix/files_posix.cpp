@@ -37,6 +37,11 @@ class Fd {
   Fd(const Fd&) = delete;
   Fd& operator=(const Fd&) = delete;
   int get() const { return fd_; }
+  int release() {
+    const int fd = fd_;
+    fd_ = -1;
+    return fd;
+  }
 
  private:
   int fd_;
@@ -157,18 +162,23 @@ bool SystemFiles::OpenWithBackupSemantics(const std::string& path) {
   return true;
 }
 
-uint32_t SystemFiles::ReadWholeFile(const std::string& path, std::string& contents) {
+namespace {
+
+// Opens the file for reading with others denied write (the shared lock); *fd owns it then.
+uint32_t OpenLockedForReading(const std::string& path, int* fd, struct stat& st) {
   if (HasNul(path) || path.empty()) return kErrorInvalidName;
-  Fd fd(OpenRetryingEintr(path.c_str(), O_RDONLY));
-  if (fd.get() < 0) return posix::WindowsError(errno, &path);
-  struct stat st;
-  if (::fstat(fd.get(), &st) != 0) return posix::WindowsError(errno);
+  Fd opened(OpenRetryingEintr(path.c_str(), O_RDONLY));
+  if (opened.get() < 0) return posix::WindowsError(errno, &path);
+  if (::fstat(opened.get(), &st) != 0) return posix::WindowsError(errno);
   if (S_ISDIR(st.st_mode)) return kErrorAccessDenied;
-  if (uint32_t e = Lock(fd.get(), LOCK_SH)) return e;
+  if (uint32_t e = Lock(opened.get(), LOCK_SH)) return e;
+  *fd = opened.release();
+  return kErrorSuccess;
+}
+
+uint32_t ReadAll(const Fd& fd, const struct stat& st, std::string& contents) {
   std::string data;
-  if (S_ISREG(st.st_mode) && st.st_size > 0) {
-    data.reserve(static_cast<size_t>(st.st_size));
-  }
+  if (S_ISREG(st.st_mode) && st.st_size > 0) data.reserve(static_cast<size_t>(st.st_size));
   char buffer[65536];
   for (;;) {
     ssize_t n = ::read(fd.get(), buffer, sizeof buffer);
@@ -181,6 +191,15 @@ uint32_t SystemFiles::ReadWholeFile(const std::string& path, std::string& conten
   }
   contents = std::move(data);
   return kErrorSuccess;
+}
+
+}  // namespace
+
+uint32_t SystemFiles::ReadWholeFile(const std::string& path, std::string& contents) {
+  int opened = -1;
+  struct stat st;
+  if (uint32_t e = OpenLockedForReading(path, &opened, st)) return e;
+  return ReadAll(Fd(opened), st, contents);
 }
 
 namespace {
@@ -262,13 +281,10 @@ class MappedBytes final : public FileBytes {
 }  // namespace
 
 uint32_t SystemFiles::OpenFileBytes(const std::string& path, std::unique_ptr<FileBytes>& bytes) {
-  if (HasNul(path) || path.empty()) return kErrorInvalidName;
-  Fd fd(OpenRetryingEintr(path.c_str(), O_RDONLY));
-  if (fd.get() < 0) return posix::WindowsError(errno, &path);
+  int opened = -1;
   struct stat st;
-  if (::fstat(fd.get(), &st) != 0) return posix::WindowsError(errno);
-  if (S_ISDIR(st.st_mode)) return kErrorAccessDenied;
-  if (uint32_t e = Lock(fd.get(), LOCK_SH)) return e;
+  if (uint32_t e = OpenLockedForReading(path, &opened, st)) return e;
+  Fd fd(opened);
   // Only a regular file that is not empty maps, and one mapping at a time is guarded; anything
   // else is read as always.
   char* expected = nullptr;
@@ -291,7 +307,10 @@ uint32_t SystemFiles::OpenFileBytes(const std::string& path, std::unique_ptr<Fil
     gGuarded.length.store(0);
     gGuarded.base.store(nullptr);
   }
-  return FileSystem::OpenFileBytes(path, bytes);
+  std::string contents;
+  if (uint32_t e = ReadAll(fd, st, contents)) return e;
+  bytes = BytesReadWhole(std::move(contents));
+  return kErrorSuccess;
 }
 
 namespace {
