@@ -21,7 +21,7 @@ namespace import {
 // message for the user when the file is malformed or holds no GAEB bill.
 void CollectGAEBXML(TDXFDataStack& Stack, std::string_view bytes,
                     std::vector<std::string>& HeaderLines,
-                   platform::FileBytes* source = nullptr);
+                    platform::FileBytes* source = nullptr);
 
 // Whether a GAEB DA XML namespace: 3.0 and 3.1 share one, later versions name exchange phase
 // and version.
