@@ -43,8 +43,7 @@ class TDXFDataStack {
   // Appends the record; the stack owns it from now on. Returns it for further filling.
   TDataLineStack* Push(std::unique_ptr<TDataLineStack> record);
   void Clear() { Entries.clear(); }
-  // The entries held now; Count() adds those already written into the document.
-  size_t Held() const { return Entries.size(); }
+  // The entries held now and those already written into the document.
   size_t Count() const { return Written + Entries.size(); }
   TDataLineStack& operator[](size_t index) { return *Entries[index]; }
   const TDataLineStack& operator[](size_t index) const { return *Entries[index]; }
