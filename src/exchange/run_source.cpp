@@ -27,21 +27,6 @@ bool SingleBytePage(unsigned codePage) {
          (codePage >= 1250 && codePage <= 1258) || codePage == 10000;
 }
 
-// Four bytes (in the low half) as four UTF-16LE units of the same values, on a little-endian
-// machine.
-uint64_t SpreadToUnits(uint64_t v) {
-  v = (v | (v << 16)) & 0x0000FFFF0000FFFFull;
-  return (v | (v << 8)) & 0x00FF00FF00FF00FFull;
-}
-
-constexpr uint64_t kHighBits = 0x8080808080808080ull;
-
-// The high bit of each byte that lies in 0x80-0x9F.
-uint64_t Bytes80To9F(uint64_t bytes) {
-  const uint64_t t = (bytes & 0xE0E0E0E0E0E0E0E0ull) ^ kHighBits;  // 0 in those bytes
-  return ~(((t & 0x7F7F7F7F7F7F7F7Full) + 0x7F7F7F7F7F7F7F7Full) | t) & kHighBits;
-}
-
 void PutUnit(unsigned char* out, char16_t unit) {
   if constexpr (std::endian::native == std::endian::little) {
     std::memcpy(out, &unit, 2);
@@ -145,27 +130,30 @@ size_t TUtf16Pieces::Put(unsigned char* out, size_t room) {
     const unsigned char* in = reinterpret_cast<const unsigned char*>(Text.data()) + TextAt;
     const char16_t* table = ByteUnits.get();
     const int spread = Spread;
-    for (size_t i = 0; i < units;) {
-      // Most bytes of a document are their own units: eight bytes at a time are spread to
-      // units, then the few others looked up.
-      if (spread != kSpreadNone && i + 8 <= units) {
-        uint64_t bytes;
-        std::memcpy(&bytes, in + i, 8);
-        const uint64_t low = SpreadToUnits(bytes & 0xFFFFFFFFu), high = SpreadToUnits(bytes >> 32);
-        std::memcpy(out + n, &low, 8);
-        std::memcpy(out + n + 8, &high, 8);
-        for (uint64_t others = spread == kSpreadLatin1 ? Bytes80To9F(bytes) : bytes & kHighBits;
-             others != 0; others &= others - 1) {
-          const size_t k = static_cast<size_t>(std::countr_zero(others)) / 8;
-          PutUnit(out + n + 2 * k, table[in[i + k]]);
+    size_t i = 0;
+    if (spread != kSpreadNone) {
+      // Most bytes of a document are their own units: a block of them is widened at once (the
+      // compiler makes vector code of these loops); a block with others goes through the table.
+      constexpr size_t kBlock = 32;
+      for (; i + kBlock <= units; i += kBlock, n += 2 * kBlock) {
+        const unsigned char* b = in + i;
+        unsigned char others = 0;
+        if (spread == kSpreadLatin1) {
+          for (size_t k = 0; k < kBlock; ++k)
+            others |= static_cast<unsigned char>(static_cast<unsigned char>(b[k] - 0x80) < 0x20);
+        } else {
+          for (size_t k = 0; k < kBlock; ++k) others |= b[k] & 0x80;
         }
-        i += 8;
-        n += 16;
-        continue;
+        char16_t block[kBlock];
+        if (others == 0) {
+          for (size_t k = 0; k < kBlock; ++k) block[k] = b[k];
+        } else {
+          for (size_t k = 0; k < kBlock; ++k) block[k] = table[b[k]];
+        }
+        std::memcpy(out + n, block, sizeof block);
       }
-      PutUnit(out + n, table[in[i++]]);
-      n += 2;
     }
+    for (; i < units; ++i, n += 2) PutUnit(out + n, table[in[i]]);
     TextAt += units;
     UnitsDone += static_cast<int64_t>(units);
   } else {

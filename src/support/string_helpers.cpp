@@ -29,42 +29,82 @@ long double TextToFloatOrZero(std::string_view text) {
   return TextToFloatOrZero(text, platform::DecimalSeparator());
 }
 
+namespace {
+
+// Powers of ten that a long double holds exactly (5^19 < 2^64).
+constexpr long double kExactPowersOfTen[] = {
+    1e0L,  1e1L,  1e2L,  1e3L,  1e4L,  1e5L,  1e6L,  1e7L,  1e8L,  1e9L,
+    1e10L, 1e11L, 1e12L, 1e13L, 1e14L, 1e15L, 1e16L, 1e17L, 1e18L, 1e19L};
+
+// Some runtimes' from_chars reads a long double as a double and widens it (MinGW's); the short
+// way below has to round as it does.
+bool FromCharsReadsDouble() {
+  static const bool asDouble = [] {
+    const char tenth[] = "0.1";
+    long double value = 0;
+    std::from_chars(tenth, tenth + 3, value);
+    return value == static_cast<long double>(0.1);
+  }();
+  return asDouble;
+}
+
+// A plain decimal of `digits` digits, `decimals` of them after the separator, as from_chars
+// reads it; false where only from_chars knows. Both operands of the division are exact, so its
+// one rounding is the correctly rounded value.
+bool PlainDecimal(uint64_t mantissa, size_t digits, size_t decimals, long double& value) {
+  if (digits > 19) return false;
+  if (!FromCharsReadsDouble()) {
+    value = static_cast<long double>(mantissa) / kExactPowersOfTen[decimals];
+    return true;
+  }
+  if (mantissa > (uint64_t{1} << 53)) return false;
+  value = static_cast<double>(mantissa) / static_cast<double>(kExactPowersOfTen[decimals]);
+  return true;
+}
+
+}  // namespace
+
 long double TextToFloatOrZero(std::string_view text, char separator) {
   size_t i = 0, n = text.size();
   while (i < n && text[i] == ' ') ++i;
-  // Rebuilt in the notation from_chars reads, which knows no locale.
-  std::string number;
-  number.reserve(n - i + 1);
   bool negative = false;
   if (i < n && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
-  size_t digits = 0;
-  bool haveSeparator = false;
+  const size_t begin = i;
+  size_t digits = 0, decimals = 0, separatorAt = std::string_view::npos;
+  uint64_t mantissa = 0;
   for (; i < n; ++i) {
     char c = text[i];
     if (c >= '0' && c <= '9') {
-      number.push_back(c);
-      ++digits;
-    } else if (c == separator && !haveSeparator) {
-      number.push_back('.');
-      haveSeparator = true;
+      if (++digits <= 19) mantissa = mantissa * 10 + static_cast<uint64_t>(c - '0');
+      if (separatorAt != std::string_view::npos) ++decimals;
+    } else if (c == separator && separatorAt == std::string_view::npos) {
+      separatorAt = i;
     } else {
       break;
     }
   }
   if (digits == 0) return 0;
+  bool exponent = false;
   if (i < n && (text[i] == 'E' || text[i] == 'e')) {
-    number.push_back('e');
+    exponent = true;
     ++i;
-    if (i < n && (text[i] == '+' || text[i] == '-')) number.push_back(text[i++]);
+    if (i < n && (text[i] == '+' || text[i] == '-')) ++i;
     size_t expDigits = 0;
-    for (; i < n && text[i] >= '0' && text[i] <= '9'; ++i, ++expDigits) number.push_back(text[i]);
+    for (; i < n && text[i] >= '0' && text[i] <= '9'; ++i) ++expDigits;
     if (expDigits == 0) return 0;
   }
+  const size_t end = i;
   while (i < n && text[i] == ' ') ++i;
   if (i != n) return 0;
   long double value = 0;
-  auto [end, ec] = std::from_chars(number.data(), number.data() + number.size(), value);
-  if (ec != std::errc() || end != number.data() + number.size() || !std::isfinite(value)) return 0;
+  // Quantities and prices take the short way, at a fraction of from_chars' cost.
+  if (!exponent && PlainDecimal(mantissa, digits, decimals, value)) return negative ? -value : value;
+  // Rebuilt in the notation from_chars reads, which knows no locale.
+  std::string number(text.substr(begin, end - begin));
+  if (separatorAt != std::string_view::npos) number[separatorAt - begin] = '.';
+  auto [last, ec] = std::from_chars(number.data(), number.data() + number.size(), value);
+  if (ec != std::errc() || last != number.data() + number.size() || !std::isfinite(value))
+    return 0;
   return negative ? -value : value;
 }
 

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <charconv>
 #include <cmath>
 #include <random>
 #include <string>
@@ -160,6 +161,31 @@ TEST_F(TextToFloat, HugeInputGivesAValueOrZero) {
   platform::OverrideDecimalSeparator(',');
   EXPECT_EQ(support::TextToFloatOrZero(std::string(1 << 20, '0') + "7"), 7);
   EXPECT_EQ(support::TextToFloatOrZero(std::string(1 << 20, '9')), 0);  // overflow
+}
+
+// Plain decimals take a shorter way than from_chars; it must give the very same long double,
+// also where the x87 rounding mode or a runtime's long double could differ (Windows).
+TEST_F(TextToFloat, PlainDecimalsAreExactlyWhatFromCharsGives) {
+  platform::OverrideDecimalSeparator(',');
+  std::mt19937_64 random(27);
+  for (int round = 0; round < 200000; ++round) {
+    const int digits = 1 + static_cast<int>(random() % 20);
+    std::string text, reference;
+    if (random() % 4 == 0) text = reference = "-";
+    const int point = static_cast<int>(random() % (digits + 1));
+    for (int d = 0; d < digits; ++d) {
+      if (d == point && d > 0) text += ',', reference += '.';
+      const char c = static_cast<char>('0' + (d == 0 && random() % 3 ? 1 + random() % 9 : random() % 10));
+      text += c, reference += c;
+    }
+    long double expected = 0;
+    const char* first = reference.data() + (reference[0] == '-');
+    std::from_chars(first, reference.data() + reference.size(), expected);
+    if (reference[0] == '-') expected = -expected;
+    const long double got = support::TextToFloatOrZero(text);
+    ASSERT_TRUE(got == expected && std::signbit(got) == std::signbit(expected))
+        << text << ": " << static_cast<double>(got) << " against " << static_cast<double>(expected);
+  }
 }
 
 TEST(Lines, SplitKeepsNulBytesAndTrimDropsControlBytes) {
