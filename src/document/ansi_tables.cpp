@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstring>
 #include <memory>
 
@@ -96,15 +97,15 @@ void AppendOemAsAnsi(std::string& target, std::string_view oem) {
   const auto* in = reinterpret_cast<const unsigned char*>(oem.data());
   size_t i = 0;
   // Texts are mostly ASCII, with an umlaut every few words: where the table keeps ASCII as it
-  // is, eight bytes without a high one are copied at once, others go through the table.
-  if (conversion.asciiKept) {
+  // is, eight bytes are copied at once and only their high ones go through the table.
+  if (conversion.asciiKept && std::endian::native == std::endian::little) {
     for (; i + 8 <= n; i += 8) {
       uint64_t x;
       std::memcpy(&x, in + i, 8);
-      if ((x & 0x8080808080808080ull) == 0) {
-        std::memcpy(out + i, &x, 8);
-      } else {
-        for (size_t k = i; k < i + 8; ++k) out[k] = conversion.table[in[k]];
+      std::memcpy(out + i, &x, 8);
+      for (uint64_t high = x & 0x8080808080808080ull; high != 0; high &= high - 1) {
+        const size_t k = i + static_cast<size_t>(std::countr_zero(high)) / 8;
+        out[k] = conversion.table[in[k]];
       }
     }
   }

@@ -4,6 +4,9 @@
 #pragma once
 
 #include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -47,25 +50,34 @@ void ThrowIfCut(const platform::FileBytes& bytes, const std::string& path);
 // ---- lines -------------------------------------------------------------------------------------
 // Splits at CR LF, CR or LF; NUL bytes stay. A final line end adds no empty line.
 std::vector<std::string> SplitLines(std::string_view text);
+// The first CR or LF in data[from, n), or n. Lines are short: one scan for both, sixteen bytes
+// at a time where the machine has the instructions, instead of a library call per character.
+inline size_t NextLineBreak(const char* data, size_t from, size_t n) {
+  size_t i = from;
+#if defined(__SSE2__)
+  const __m128i cr = _mm_set1_epi8('\r'), lf = _mm_set1_epi8('\n');
+  for (; i + 16 <= n; i += 16) {
+    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + i));
+    const int hits = _mm_movemask_epi8(
+        _mm_or_si128(_mm_cmpeq_epi8(bytes, cr), _mm_cmpeq_epi8(bytes, lf)));
+    if (hits != 0) return i + static_cast<size_t>(__builtin_ctz(static_cast<unsigned>(hits)));
+  }
+#endif
+  for (; i < n; ++i)
+    if (data[i] == '\r' || data[i] == '\n') return i;
+  return n;
+}
+
 // Calls f(line) for each line without copying; same rules as SplitLines.
 template <class F>
 void ForEachLine(std::string_view text, F&& f) {
   const char* const begin = text.data();
   const size_t n = text.size();
-  // The next CR and the next LF are each searched once and kept until the lines pass them.
-  auto next = [begin, n](char c, size_t from) {
-    const void* hit = std::memchr(begin + from, c, n - from);
-    return hit == nullptr ? n : static_cast<size_t>(static_cast<const char*>(hit) - begin);
-  };
-  size_t start = 0, cr = 0, lf = 0;
-  bool crKnown = false, lfKnown = false;
+  size_t start = 0;
   while (start < n) {
-    if (!crKnown || cr < start) cr = next('\r', start), crKnown = true;
-    if (!lfKnown || lf < start) lf = next('\n', start), lfKnown = true;
-    size_t i = cr < lf ? cr : lf;
+    const size_t i = NextLineBreak(begin, start, n);
     f(text.substr(start, i - start));
-    if (i < n && text[i] == '\r' && i + 1 < n && text[i + 1] == '\n') ++i;
-    start = i + 1;
+    start = i + (i + 1 < n && begin[i] == '\r' && begin[i + 1] == '\n' ? 2 : 1);
   }
 }
 

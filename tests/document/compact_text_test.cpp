@@ -4,6 +4,7 @@
 #include <utility>
 #include <vector>
 
+#include "document/ansi_tables.h"
 #include "document/compact_text.h"
 #include "platform/codepages.h"
 
@@ -49,6 +50,23 @@ TEST(CompactText, FromAnsiMatchesThePlatformForEveryByteAtEveryPlace) {
       ansi += "\xE4\xFC";  // a tail shorter than eight, above 0x9F
       EXPECT_EQ(CompactText::FromAnsi(ansi).ToWide(), platform::AnsiToWide(ansi))
           << "byte " << b << " at " << place;
+    }
+  }
+}
+
+// OEM to ANSI copies eight bytes at once and patches their high ones: every byte at every
+// place, some high bytes together, behind text already in the target.
+TEST(OemAsAnsi, MatchesThePlatformForEveryByteAtEveryPlace) {
+  for (size_t place : {0, 7, 8, 15, 16, 23}) {
+    for (int b = 0; b < 256; ++b) {
+      std::string oem(24, 'x');
+      oem[place] = static_cast<char>(b);
+      oem[(place + 3) % 24] = '\x84';
+      oem[(place + 5) % 24] = '\x94';
+      oem += "\x81\xE1";  // a tail shorter than eight
+      std::string target = "head ";
+      document::AppendOemAsAnsi(target, oem);
+      EXPECT_EQ(target, "head " + platform::OemTextToAnsi(oem)) << "byte " << b << " at " << place;
     }
   }
 }

@@ -216,6 +216,31 @@ TEST(Lines, EveryMixOfLineEnds) {
   for (const auto& c : cases) EXPECT_EQ(support::SplitLines(c.text), c.lines) << c.text;
 }
 
+// Lines longer than the scan's block, breaks at every offset within and across blocks.
+TEST(Lines, LongAndShortLinesAgreeWithACharacterByCharacterSplit) {
+  std::mt19937 random(50);
+  const char alphabet[] = {'x', 'x', 'x', 'x', '\r', '\n', '\0', '\xE4'};
+  for (int round = 0; round < 3000; ++round) {
+    std::string text(random() % 100, ' ');
+    const int breaks = 1 + static_cast<int>(random() % 40);  // one in `breaks` is a line end
+    for (char& c : text)
+      c = random() % breaks == 0 ? alphabet[4 + random() % 2] : alphabet[random() % 8 % 4 == 0 ? 6 + random() % 2 : 0];
+    std::vector<std::string> expected;
+    std::string line;
+    for (size_t i = 0; i < text.size(); ++i) {
+      if (text[i] != '\r' && text[i] != '\n') {
+        line += text[i];
+        continue;
+      }
+      if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
+      expected.push_back(line);
+      line.clear();
+    }
+    if (!line.empty()) expected.push_back(line);
+    ASSERT_EQ(support::SplitLines(text), expected) << testing::PrintToString(text);
+  }
+}
+
 TEST(FreeAndClear, ReferenceIsEmptyBeforeTheObjectGoes) {
   struct Probe {
     std::unique_ptr<Probe>* owner;
