@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
 #include <utility>
 #include <vector>
@@ -7,6 +8,7 @@
 #include "document/ansi_tables.h"
 #include "document/compact_text.h"
 #include "platform/codepages.h"
+#include "support/support.h"
 
 namespace document {
 namespace {
@@ -68,6 +70,26 @@ TEST(OemAsAnsi, MatchesThePlatformForEveryByteAtEveryPlace) {
       document::AppendOemAsAnsi(target, oem);
       EXPECT_EQ(target, "head " + platform::OemTextToAnsi(oem)) << "byte " << b << " at " << place;
     }
+  }
+}
+
+// Runs of ASCII go eight bytes at a time between the other characters: every length of run,
+// against the general conversion by way of UTF-16.
+TEST(Utf8AsAnsi, RunsOfEveryLengthBetweenOtherCharacters) {
+  const char* const others[] = {"\xC3\xA4", "\xC3\x9F", "\xE2\x82\xAC", "\xE2\x80\x93",
+                                "\xF0\x9F\x98\x80", "\xC2\xA0"};
+  std::mt19937 random(8);
+  for (int round = 0; round < 2000; ++round) {
+    std::string utf8;
+    while (utf8.size() < 60) {
+      utf8.append(random() % 20, 'a' + static_cast<char>(random() % 26));
+      utf8 += others[random() % 6];
+    }
+    std::u16string wide;
+    ASSERT_TRUE(platform::MultiByteToWide(65001, utf8, wide));
+    std::string expected;
+    support::UnicodeToCodePage(platform::kCodePageAnsi, wide, expected);
+    ASSERT_EQ(document::Utf8ToAnsi(utf8), expected) << utf8;
   }
 }
 
