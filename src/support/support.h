@@ -4,9 +4,6 @@
 #pragma once
 
 #include <cstring>
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -52,21 +49,7 @@ void ThrowIfCut(const platform::FileBytes& bytes, const std::string& path);
 std::vector<std::string> SplitLines(std::string_view text);
 // The first CR or LF in data[from, n), or n. Lines are short: one scan for both, sixteen bytes
 // at a time where the machine has the instructions, instead of a library call per character.
-inline size_t NextLineBreak(const char* data, size_t from, size_t n) {
-  size_t i = from;
-#if defined(__SSE2__)
-  const __m128i cr = _mm_set1_epi8('\r'), lf = _mm_set1_epi8('\n');
-  for (; i + 16 <= n; i += 16) {
-    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + i));
-    const int hits = _mm_movemask_epi8(
-        _mm_or_si128(_mm_cmpeq_epi8(bytes, cr), _mm_cmpeq_epi8(bytes, lf)));
-    if (hits != 0) return i + static_cast<size_t>(__builtin_ctz(static_cast<unsigned>(hits)));
-  }
-#endif
-  for (; i < n; ++i)
-    if (data[i] == '\r' || data[i] == '\n') return i;
-  return n;
-}
+size_t NextLineBreak(const char* data, size_t from, size_t n);
 
 // Calls f(line) for each line without copying; same rules as SplitLines.
 template <class F>
