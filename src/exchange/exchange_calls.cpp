@@ -1,7 +1,6 @@
 #include "exchange/exchange_calls.h"
 
 #include <memory>
-#include <stdexcept>
 #include <vector>
 
 #include "exchange/ipc_client.h"
@@ -54,11 +53,11 @@ MessageRef BuildRequest(const std::string& command, int32_t index, const std::st
 }
 
 // A write's request. Its DATA, the import document, becomes UTF-16 only while it is sent: the
-// run is COMMAND, INDEX and DATA's header, then the converted text, then SYNC.
+// run is COMMAND, INDEX and DATA's header, then the converted text, then SYNC. A run past the
+// storage's limit raises "Stream write error" (TTextRun), as the storage would.
 std::unique_ptr<TTextRun> BuildWriteRun(const std::string& command, int32_t index,
                                         const std::string& data, bool sync) {
   auto text = std::make_unique<TUtf16Pieces>(data);
-  if (text->Size() > TStreamStorage::kMaxRunSize) throw std::runtime_error("Stream write error");
   TStreamStorage head;
   head.PutString(u"COMMAND", platform::AnsiToWide(command));
   head.PutInteger(u"INDEX", index);

@@ -13,11 +13,9 @@ class FileBytes;
 
 namespace import {
 
-// source, when given, holds the bytes of text and is told how far the reading has come.
-
-// Collects the entries of the file's bytes on the stack and its header lines; writes nothing
-// into the document. The caller loads the file and emits the stack, so that the bytes can go
-// before the document grows.
+// Collects the entries of the file's bytes on the stack and its header lines. A stack set to
+// WriteWhenLeft writes each entry into the document as the next starts; the caller emits the
+// rest. source, when given, holds the bytes of text and is told how far the reading has come.
 void CollectTaggedGAEB(TDXFDataStack& Stack, std::string_view text,
                        std::vector<std::string>& HeaderLines,
                        platform::FileBytes* source = nullptr);

@@ -25,17 +25,20 @@ uint64_t GetLE(std::string_view in, size_t at, int width) {
   return value;
 }
 
-}  // namespace
-
-std::string Frame::Raw() const {
+// A frame as it goes over the pipe: the ID's length and the ID, the run's length and the run.
+std::string FrameBytes(std::string_view id, std::string_view run) {
   std::string raw;
-  raw.reserve(16 + id.size() + runSize);
+  raw.reserve(16 + id.size() + run.size());
   PutLE(raw, id.size(), 8);
   raw += id;
-  PutLE(raw, runSize, 8);
-  raw += Run();
+  PutLE(raw, run.size(), 8);
+  raw += run;
   return raw;
 }
+
+}  // namespace
+
+std::string Frame::Raw() const { return FrameBytes(id, Run()); }
 
 bool ReadExact(platform::PipeConnection& pipe, void* buffer, size_t size) {
   char* p = static_cast<char*>(buffer);
@@ -170,12 +173,7 @@ std::string AnswerFrame(const std::optional<std::u16string>& data) {
     PutLE(run, data->size() * 2, 8);
     run += BytesFromUtf16(*data);
   }
-  std::string frame;
-  frame.reserve(16 + run.size());
-  PutLE(frame, 0, 8);  // no ID
-  PutLE(frame, run.size(), 8);
-  frame += run;
-  return frame;
+  return FrameBytes({}, run);
 }
 
 }  // namespace stub
