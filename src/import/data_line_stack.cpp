@@ -1,5 +1,6 @@
 #include "import/data_line_stack.h"
 
+#include "document/json_import.h"
 #include "import/gaeb90_reader.h"
 #include "import/text_tools.h"
 
@@ -11,9 +12,17 @@ TDataLineStack* TDXFDataStack::Push(std::unique_ptr<TDataLineStack> record) {
     ++Written;
     Entries.back() = std::move(record);
   } else {
+    if (WriteWhenDone) Places.push_back(document::TJSON::AddPart());
     Entries.push_back(std::move(record));
   }
   return Entries.back().get();
+}
+
+void TDXFDataStack::Done(size_t index) {
+  if (!WriteWhenDone) return;
+  std::unique_ptr<TDataLineStack>& entry = Entries[index - Written];
+  EmitDataLine(*entry, Places[index - Written]);
+  entry.reset();
 }
 
 TDataLineMaker::TDataLineMaker(TDXFDataStack& stack)

@@ -8,6 +8,10 @@
 #include <string_view>
 #include <vector>
 
+namespace document {
+class TZVJSON;
+}
+
 namespace import {
 
 // One collected entry of a bill of quantities; every value stays text.
@@ -58,10 +62,18 @@ class TDXFDataStack {
   // is then written into the import document as soon as the next one starts, so that the bill
   // never exists twice in memory. Left unset, every entry stays for EmitDataLines.
   bool WriteWhenLeft = false;
+  // Set for a reader that may go back to an earlier entry while it fills later ones, and says
+  // when it is done with each: an entry then takes its place in the document when pushed and
+  // is written there when done (Done), not all at the end.
+  bool WriteWhenDone = false;
+  // The entry pushed as the index-th (counted as Count counts) is complete; nothing while the
+  // stack keeps its entries.
+  void Done(size_t index);
 
  private:
   friend void EmitDataLines(TDXFDataStack& Stack);
   std::vector<std::unique_ptr<TDataLineStack>> Entries;
+  std::vector<document::TZVJSON*> Places;  // of the entries, when written when done
   size_t Written = 0;
 };
 
@@ -78,8 +90,8 @@ class TDataLineMaker {
   const std::string TaxRateText;
 };
 
-// Writes one entry as a part of the import document.
-void EmitDataLine(const TDataLineStack& line);
+// Writes one entry as a part of the import document: a new one, or the place given.
+void EmitDataLine(const TDataLineStack& line, document::TZVJSON* place = nullptr);
 // Writes every entry still held as one part of the import document, in stack order, and lets
 // each go as soon as it is written.
 void EmitDataLines(TDXFDataStack& Stack);

@@ -31,7 +31,7 @@ void Append(TZVJSON& part, const CompactText& key, std::string_view value) {
 
 }  // namespace
 
-void EmitDataLine(const TDataLineStack& line) {
+void EmitDataLine(const TDataLineStack& line, TZVJSON* place) {
   static const CompactText kTypLine = KeyText(Key::TypLine), kPosition = KeyText(Key::Position),
                            kUnit = KeyText(Key::Unit), kQuantity = KeyText(Key::Quantity),
                            kDescription1 = KeyText(Key::Description1),
@@ -40,7 +40,7 @@ void EmitDataLine(const TDataLineStack& line) {
   static std::string flattened;
   const std::string_view text = Flattened(support::TrimView(line.ShortText), flattened);
   const bool withLongText = line.LongText != text;
-  TZVJSON& part = *TJSON::AddPart();
+  TZVJSON& part = place != nullptr ? *place : *TJSON::AddPart();
   part.ReserveMembers(withLongText ? 9 : 8);
   Append(part, kTypLine, line.TypLine);
   Append(part, kPosition, line.Position);
@@ -54,12 +54,15 @@ void EmitDataLine(const TDataLineStack& line) {
 }
 
 void EmitDataLines(TDXFDataStack& Stack) {
-  for (std::unique_ptr<TDataLineStack>& line : Stack.Entries) {
-    EmitDataLine(*line);
+  for (size_t i = 0; i < Stack.Entries.size(); ++i) {
+    std::unique_ptr<TDataLineStack>& line = Stack.Entries[i];
+    if (line == nullptr) continue;  // done and written
+    EmitDataLine(*line, i < Stack.Places.size() ? Stack.Places[i] : nullptr);
     line.reset();
-    ++Stack.Written;
   }
+  Stack.Written += Stack.Entries.size();
   Stack.Entries.clear();
+  Stack.Places.clear();
 }
 
 }  // namespace import

@@ -48,6 +48,8 @@ void TGAEBParser::Parse(const std::string& FileName, std::vector<std::string>& /
       throw std::runtime_error("Format nicht unterst\xFCtzt.");
     // Those two readers never return to an entry they have left.
     stack->WriteWhenLeft = FormatKind == kFormatGAEB90 || FormatKind == kFormatTagged;
+    // The XML reader can change a category after its items, but says when it leaves an entry.
+    stack->WriteWhenDone = FormatKind == kFormatGAEBXML;
     if (FormatKind == kFormatGAEB90)
       CollectGAEB90(*stack, text, headerLines, file.get());
     else if (FormatKind == kFormatTagged)

@@ -32,11 +32,12 @@ struct Level {
 // a description.
 struct Owner {
   enum Kind : uint8_t { Category, Item, Markup, Other };
-  Owner(Kind k, size_t d, TDataLineStack* e, std::string p = {}, std::string i = {})
-      : kind(k), depth(d), entry(e), part(std::move(p)), index(std::move(i)) {}
+  Owner(Kind k, size_t d, TDataLineStack* e, size_t s, std::string p = {}, std::string i = {})
+      : kind(k), depth(d), entry(e), slot(s), part(std::move(p)), index(std::move(i)) {}
   Kind kind;
   size_t depth;  // the element's place in the path (path size while it is open)
   TDataLineStack* entry;
+  size_t slot;  // the entry's number on the stack
   std::string part, index;
   bool hasOutline = false;
   std::string outline, detail;
@@ -48,7 +49,7 @@ struct Owner {
 
 class Reader : public platform::XmlHandler {
  public:
-  Reader(TDXFDataStack& stack) : Entries(stack) {}
+  Reader(TDXFDataStack& stack) : Entries(stack), stack_(stack) {}
 
   void StartElement(std::string_view ns, std::string_view localName,
                     const platform::XmlAttribute* attributes, size_t count) override;
@@ -115,6 +116,7 @@ class Reader : public platform::XmlHandler {
   }
 
   TDataLineMaker Entries;
+  TDXFDataStack& stack_;
   Root root_ = Root::None;
   std::string ns_;
   std::vector<Id> path_;  // elements of the GAEB namespace; others are Id::Other
@@ -248,7 +250,8 @@ void Reader::OpenEntry(Id id, const platform::XmlAttribute* attributes, size_t c
         categoryParts_.push_back(Attribute(attributes, count, "RNoPart"));
         TDataLineStack* entry = Entries.NewDataLine(false);
         entry->Position = OZ(categoryParts_, nullptr);
-        owners_.emplace_back(Owner::Category, depth, entry, categoryParts_.back());
+        owners_.emplace_back(Owner::Category, depth, entry, stack_.Count() - 1,
+                             categoryParts_.back());
       }
       break;
     case Id::Item:
@@ -256,7 +259,8 @@ void Reader::OpenEntry(Id id, const platform::XmlAttribute* attributes, size_t c
       // A surcharge's rate is a share of other items: it stays a text line, with its number.
       if (parent == Id::Itemlist || parent == Id::BoQBody) {
         const bool item = id == Id::Item;
-        owners_.emplace_back(item ? Owner::Item : Owner::Markup, depth, Entries.NewDataLine(item),
+        TDataLineStack* entry = Entries.NewDataLine(item);
+        owners_.emplace_back(item ? Owner::Item : Owner::Markup, depth, entry, stack_.Count() - 1,
                              Attribute(attributes, count, "RNoPart"),
                              Attribute(attributes, count, "RNoIndex"));
         owners_.back().entry->Position = OZ(categoryParts_, &owners_.back());
@@ -271,7 +275,8 @@ void Reader::OpenEntry(Id id, const platform::XmlAttribute* attributes, size_t c
       // comes before its descriptions.
       if (OwnerAt(depth - 1) == nullptr && parent != Id::BoQCtgy &&
           (At(1) == Id::Itemlist || At(1) == Id::BoQBody) && depth >= billDepth_ + 3) {
-        owners_.emplace_back(Owner::Other, depth - 1, Entries.NewDataLine(false));
+        TDataLineStack* entry = Entries.NewDataLine(false);
+        owners_.emplace_back(Owner::Other, depth - 1, entry, stack_.Count() - 1);
       }
       break;
     default: break;
@@ -356,6 +361,7 @@ void Reader::EndElement(std::string_view, std::string_view) {
   if (billDepth_ != 0) {
     if (!owners_.empty() && owners_.back().depth == depth) {
       FinishOwner(owners_.back());
+      stack_.Done(owners_.back().slot);
       if (owners_.back().kind == Owner::Category) categoryParts_.pop_back();
       owners_.pop_back();
     } else if (id == Id::BoQBkdn && At(1) == Id::BoQInfo) {

@@ -15,10 +15,10 @@ class FileBytes;
 namespace import {
 
 // Collects the bill of the file's first award from the file's bytes on the stack, as the
-// other readers do; writes nothing into the document (a category's entry can still change
-// after its items). Throws std::runtime_error with the message for the user when the file is
-// malformed or holds no GAEB bill. source, when given, holds the bytes and is told how far
-// the parser has taken them.
+// other readers do. A category's entry can still change after its items, so entries are not
+// written as the next starts; the stack is told when each is done instead. Throws
+// std::runtime_error with the message for the user when the file is malformed or holds no
+// GAEB bill. source, when given, holds the bytes and is told how far the parser has taken them.
 void CollectGAEBXML(TDXFDataStack& Stack, std::string_view bytes,
                     std::vector<std::string>& HeaderLines,
                     platform::FileBytes* source = nullptr);

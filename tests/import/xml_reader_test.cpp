@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "document/json_import.h"
 #include "expect_entries.h"
 #include "import/data_line_stack.h"
 #include "import/xml_reader.h"
@@ -79,6 +80,16 @@ std::vector<Case> Cases() {
                Item("RNoPart=\"1\" RNoIndex=\"A\"", "<Qty>1</Qty><QU>St</QU>") +
                "</Itemlist></BoQBody></BoQCtgy>"),
        {{"-", "2.", "", "", "", "", "", ""}, {"", "2.001.A", "1", "St", "", "", "19,00", ""}}},
+      // The category's entry changes after its items have been read.
+      {"category_label_after_its_items",
+       Doc("BoQLevel:2 Item:4",
+           "<BoQCtgy RNoPart=\"03\"><BoQBody><Itemlist>" +
+               Item("RNoPart=\"10\"", "<Qty>2</Qty>" + Texts("Putz", "")) +
+               "</Itemlist></BoQBody><LblTx>Sp\xC3\xA4t</LblTx></BoQCtgy>" +
+               "<BoQCtgy RNoPart=\"04\"><LblTx>Vier</LblTx></BoQCtgy>"),
+       {{"-", "03.", "", "", "Sp\xE4t", "", "", ""},
+        {"", "03.0010", "2", "", "Putz", "", "19,00", ""},
+        {"-", "04.", "", "", "Vier", "", "", ""}}},
       {"remark_and_missing_outline_text",
        Doc("BoQLevel:2 Item:4",
            "<BoQCtgy RNoPart=\"01\"><BoQBody><Itemlist><Remark>" +
@@ -200,6 +211,15 @@ std::vector<Case> Cases() {
 
 class XMLReader : public testing::TestWithParam<Case> {};
 
+// The parts of the import document, as the host receives them.
+std::string DocumentParts() {
+  std::string text;
+  document::TJSON::Serialize("", document::soSendToHost, text);
+  document::TJSON::Discard();
+  const size_t from = text.find("\"Parts\"");
+  return text.substr(from, text.find("],\"Adress\"") - from);
+}
+
 TEST_P(XMLReader, CollectsEntries) {
   const Case& c = GetParam();
   TDXFDataStack stack;
@@ -208,6 +228,18 @@ TEST_P(XMLReader, CollectsEntries) {
   CollectGAEBXML(stack, c.file, header);
   ExpectEntries(stack, c.entries);
   EXPECT_EQ(header, (std::vector<std::string>{"P-1", "Schule Nord", "Los 1", "Stadt", "Weg 1", "Ulm"}));
+
+  // Written into the document as each entry is done, the parts are those of all entries
+  // written at the end.
+  EmitDataLines(stack);
+  const std::string atTheEnd = DocumentParts();
+  TDXFDataStack asDone;
+  asDone.TaxRate = 19;
+  asDone.WriteWhenDone = true;
+  CollectGAEBXML(asDone, c.file, header);
+  EmitDataLines(asDone);
+  EXPECT_EQ(asDone.Count(), c.entries.size());
+  EXPECT_EQ(DocumentParts(), atTheEnd);
 }
 
 INSTANTIATE_TEST_SUITE_P(Files, XMLReader, testing::ValuesIn(Cases()),

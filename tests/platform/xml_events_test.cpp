@@ -2,11 +2,17 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
+#include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <stdexcept>
+#include <thread>
+#include <string>
+#include <utility>
 
 #include "testing/test_files.h"
 #include "testing/test_text.h"
@@ -91,7 +97,39 @@ std::string Utf16Le(std::u16string_view text) {
   return bytes;
 }
 
+// Long traces that differ are told by their first difference, not printed whole.
+void ExpectTrace(const std::string& got, const std::string& want) {
+  if (got.size() + want.size() < 10'000) {
+    EXPECT_EQ(got, want);
+    return;
+  }
+  const size_t at = static_cast<size_t>(
+      std::mismatch(got.begin(), got.begin() + static_cast<std::ptrdiff_t>(std::min(got.size(), want.size())), want.begin()).first -
+      got.begin());
+  EXPECT_TRUE(got == want) << got.size() << " bytes against " << want.size()
+                           << ", first difference at " << at << ": \"" << got.substr(at, 40)
+                           << "\" against \"" << want.substr(at, 40) << "\"";
+}
+
+// Elements in more namespaces than a parser would keep track of, each in the next one, each
+// name of an element and an attribute in its own; the trace that gives.
+std::pair<std::string, std::string> ManyNamespaces(int count) {
+  std::string bytes = "<r>", trace = "<r>";
+  for (int i = 0; i < count; ++i) {
+    const std::string ns = "urn:n" + std::to_string(i), other = "urn:o" + std::to_string(i);
+    bytes += "<e xmlns=\"" + ns + "\" xmlns:o=\"" + other + "\"><f o:a=\"" +
+             std::to_string(i) + "\">t</f></e>";
+    trace += "<{" + ns + "}e><{" + ns + "}f {" + other + "}a=\"" + std::to_string(i) + "\">[t]</{" +
+             ns + "}f></{" + ns + "}e>";
+  }
+  return {bytes + "</r>", trace + "</r>"};
+}
+
 TEST(XmlEvents, DocumentsGiveTheSameEventsOnEverySystem) {
+  const auto [manyNamespaces, manyNamespacesTrace] = ManyNamespaces(3000);
+  // Longer than any buffer a parser takes its input or its events in.
+  const std::string longText = testing_support::Repeat("ab\xC3\xA4\n", 700'000);
+  const std::string longValue = testing_support::Repeat("cd\xE2\x82\xAC ", 600'000);
   struct Case {
     const char* what;
     std::string bytes;
@@ -130,6 +168,13 @@ TEST(XmlEvents, DocumentsGiveTheSameEventsOnEverySystem) {
       {"ISO-8859-1 named in the declaration",
        "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\n<r a=\"\xE4\">\xFC\xDF\xA4</r>",
        "<r a=\"\xC3\xA4\">[\xC3\xBC\xC3\x9F\xC2\xA4]</r>"},
+      {"a namespace declared again for a while",
+       R"(<r xmlns="urn:a"><e xmlns="urn:b"><f/></e><e/></r>)",
+       R"(<{urn:a}r><{urn:b}e><{urn:b}f></{urn:b}f></{urn:b}e><{urn:a}e></{urn:a}e></{urn:a}r>)"},
+      {"thousands of namespaces", manyNamespaces, manyNamespacesTrace},
+      {"long text and a long attribute value",
+       "<r a=\"" + longValue + "\"><e>" + longText + "</e>" + longText + "</r>",
+       "<r a=\"" + longValue + "\"><e>[" + longText + "]</e>[" + longText + "]</r>"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -137,7 +182,7 @@ TEST(XmlEvents, DocumentsGiveTheSameEventsOnEverySystem) {
     platform::XmlError error;
     EXPECT_TRUE(platform::ParseXml(c.bytes, recorder, error))
         << error.line << ":" << error.column << " " << error.reason;
-    EXPECT_EQ(recorder.Trace(), c.trace);
+    ExpectTrace(recorder.Trace(), c.trace);
   }
 }
 
@@ -258,13 +303,21 @@ TEST(XmlEvents, AnExceptionFromTheHandlerEndsTheParse) {
     void StartElement(std::string_view ns, std::string_view localName,
                       const platform::XmlAttribute* attributes, size_t count) override {
       Recorder::StartElement(ns, localName, attributes, count);
-      if (localName == "b") throw std::runtime_error("enough");
+      if (localName != "b") return;
+      // Time for a parser that runs ahead of the handler to fill what it may and wait.
+      if (slow) std::this_thread::sleep_for(std::chrono::milliseconds(300));
+      throw std::runtime_error("enough");
     }
+    bool slow = false;
   };
-  for (int round = 0; round < 2; ++round) {
+  // The second document is long enough that a parser running ahead of the handler has to wait.
+  const std::string rest = testing_support::Repeat("<c>z</c>\n", 2'000'000);
+  for (const std::string& after : {std::string("<c/>"), rest, std::string("<c/>")}) {
     Thrower thrower;
+    thrower.slow = after.size() > 100;
     platform::XmlError error;
-    EXPECT_THROW(platform::ParseXml("<a>x<b/>y<c/></a>", thrower, error), std::runtime_error);
+    EXPECT_THROW(platform::ParseXml("<a>x<b/>y" + after + "</a>", thrower, error),
+                 std::runtime_error);
     EXPECT_EQ(thrower.Trace(), "<a>[x]<b>");
   }
 }
