@@ -54,15 +54,46 @@ TZVJSON& TJSON::RootObject() { return *Document().Root; }
 
 TZVJSON* TJSON::AddPart() {
   TJSON& document = Document();
+  document.CloseWrittenParts();
   auto part = std::make_unique<TZVJSON>(true);
   document.CurrentPart = part.get();
   document.PartList->AddElement(std::move(part));
   return document.CurrentPart;
 }
 
+void TJSON::WritePart(const CompactText* names, const std::string_view* values, size_t count) {
+  TJSON& document = Document();
+  if (document.WrittenParts == nullptr) {
+    auto item = std::make_unique<TkxJSONwritten>();
+    // The first item: what the document writes before it is its text so far up to the parts.
+    if (document.PartList->Items.empty()) {
+      const std::string text = WriteText(document.Root.get());
+      const std::string_view parts = "\"Parts\":[";
+      const size_t at = text.find(parts);
+      if (at != std::string::npos) item->Lead = at + parts.size();
+    }
+    document.WrittenParts = item.get();
+    document.PartList->AddElement(std::move(item));
+    document.PartsWriter =
+        std::make_unique<TZVJSONItemsWriter>(document.ExpectedPartsText, document.WrittenParts->Lead);
+  }
+  document.PartsWriter->AnsiObject(names, values, count);
+  document.CurrentPart = nullptr;
+}
+
+void TJSON::ExpectPartsText(size_t bytes) { Document().ExpectedPartsText = bytes; }
+
+void TJSON::CloseWrittenParts() {
+  if (WrittenParts != nullptr) WrittenParts->Text = PartsWriter->Take();
+  WrittenParts = nullptr;
+  PartsWriter.reset();
+}
+
 void TJSON::DropParts() {
   if (!HasDocument()) return;
   TJSON& document = Document();
+  document.WrittenParts = nullptr;
+  document.PartsWriter.reset();
   document.PartList->Items.clear();
   document.CurrentPart = nullptr;
 }
@@ -90,6 +121,7 @@ void TJSON::Serialize(const std::string& fileName, TSendOptions options, std::st
   if (!document) return;
   // Released on every way out, also when the file step raises.
   std::unique_ptr<TJSON> released = std::move(document);
+  released->CloseWrittenParts();
   const TZVJSON* root = released->Root.get();
   std::string written;
   if (!fileName.empty() && (options & soSaveFile)) {

@@ -5,8 +5,10 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "document/json_list.h"
+#include "document/json_writer.h"
 
 namespace document {
 
@@ -32,6 +34,11 @@ class TJSON {
   static TZVJSON& RootObject();
   // Appends a new empty part; section 2 writes to it from now on.
   static TZVJSON* AddPart();
+  // Appends a part of ANSI texts (names and values side by side) written at once, without a
+  // tree; section 2 then has no part to write to until the next AddPart.
+  static void WritePart(const CompactText* names, const std::string_view* values, size_t count);
+  // How long the written parts' text will likely grow, so that its room is reserved once.
+  static void ExpectPartsText(size_t bytes);
   // Takes every part out again (an import that failed part way sends none).
   static void DropParts();
   // Section 0 address, 1 order, 2 current part; anything else, or section 2 before the first
@@ -46,12 +53,17 @@ class TJSON {
 
  private:
   TZVJSON* Section(uint8_t section) const;
+  // The parts written since the last AddPart become the text of their item.
+  void CloseWrittenParts();
 
   std::unique_ptr<TZVJSON> Root;
   TZVSONList* OrderList = nullptr;
   TZVJSON* OrderObject = nullptr;
   TZVSONList* PartList = nullptr;
   TZVJSON* CurrentPart = nullptr;
+  TkxJSONwritten* WrittenParts = nullptr;  // the item written parts go to, while open
+  std::unique_ptr<TZVJSONItemsWriter> PartsWriter;
+  size_t ExpectedPartsText = 0;
   TZVSONList* AddressList = nullptr;
   TZVJSON* AddressObject = nullptr;
 };

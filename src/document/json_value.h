@@ -104,6 +104,16 @@ class TkxJSONnull final : public TZVCustomJSON {
   const char* KindName() const override { return "js_Null"; }
 };
 
+// Items of a list written ahead of the document, one after another with their commas: the
+// parts of a bill, written as the reader finishes them. The writer copies the text as it is.
+class TkxJSONwritten final : public TZVCustomJSON {
+ public:
+  std::string Text;
+  // Bytes kept free at the start of Text for what the document writes before the items, so
+  // that the document's text can take this one over instead of copying it.
+  size_t Lead = 0;
+};
+
 // One member of an object. Objects keep their members by value, side by side, so a member
 // is movable where the other values are not.
 class TkxJSONobjectmethod final : public TZVCustomJSON {

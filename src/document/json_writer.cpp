@@ -128,6 +128,8 @@ class LengthEstimate {
       }
       default:
         if (auto* member = dynamic_cast<const TkxJSONobjectmethod*>(&value)) return Member(*member);
+        if (auto* written = dynamic_cast<const TkxJSONwritten*>(&value))
+          return written->Text.size() - written->Lead;
         return 0;
     }
   }
@@ -178,6 +180,18 @@ class Output {
   std::string Take(char* p) {
     text_.resize(static_cast<size_t>(p - text_.data()));
     return std::move(text_);
+  }
+  // Continues in `text` when exactly `lead` bytes are written: they go into its first bytes,
+  // and p moves to its end. False, and nothing changed, otherwise.
+  bool Adopt(char*& p, std::string& text, size_t lead) {
+    if (lead == 0 || static_cast<size_t>(p - text_.data()) != lead || text.size() < lead)
+      return false;
+    std::memcpy(text.data(), text_.data(), lead);
+    text_ = std::move(text);
+    text.clear();
+    end_ = text_.data() + text_.size();
+    p = end_;
+    return true;
   }
 
  private:
@@ -310,9 +324,35 @@ class TextWriter {
       case js_List: return List(static_cast<const TZVSONList&>(value));
       case js_Object: return Object(static_cast<const TZVJSON&>(value));
       default:
-        if (auto* member = dynamic_cast<const TkxJSONobjectmethod*>(&value)) Member(*member);
+        if (auto* member = dynamic_cast<const TkxJSONobjectmethod*>(&value)) return Member(*member);
+        if (auto* written = dynamic_cast<const TkxJSONwritten*>(&value)) Written(*written);
     }
   }
+
+  void Written(const TkxJSONwritten& items) {
+    // Taken down as it is written: where all written so far fits its lead, its text becomes the
+    // output, and the items are neither copied nor held twice.
+    if (freeing_ && out_.Adopt(p_, const_cast<TkxJSONwritten&>(items).Text, items.Lead)) return;
+    Raw(items.Text.data() + items.Lead, items.Text.size() - items.Lead);
+  }
+  void Lead(size_t n) {
+    p_ = out_.Need(p_, n);
+    std::memset(p_, ' ', n);
+    p_ += n;
+  }
+
+  // As Object writes an object whose members hold these texts as strings.
+  void AnsiObject(const CompactText* names, const std::string_view* values, size_t count) {
+    Byte('{');
+    for (size_t i = 0; i < count; ++i) {
+      if (i > 0) Byte(',');
+      String(names[i]);
+      Byte(':');
+      String(CompactText::FromAnsi(values[i]));
+    }
+    Byte('}');
+  }
+  void Comma() { Byte(','); }
 
  private:
   static constexpr size_t kRoomPerUnit = 6;  // "\u001B" is the longest escape
@@ -532,6 +572,28 @@ std::string TZVJSONText::WriteText(const TZVCustomJSON* value) {
   writer.Value(*value);
   return writer.Take();
 }
+
+struct TZVJSONItemsWriter::Writer {
+  Writer(size_t expected, size_t lead) : text(CurrentWriterTables(), expected + lead) {
+    text.Lead(lead);
+  }
+  TextWriter text;
+  bool first = true;
+};
+
+TZVJSONItemsWriter::TZVJSONItemsWriter(size_t expected, size_t lead)
+    : writer_(std::make_unique<Writer>(expected, lead)) {}
+
+TZVJSONItemsWriter::~TZVJSONItemsWriter() = default;
+
+void TZVJSONItemsWriter::AnsiObject(const CompactText* names, const std::string_view* values,
+                                    size_t count) {
+  if (!writer_->first) writer_->text.Comma();
+  writer_->first = false;
+  writer_->text.AnsiObject(names, values, count);
+}
+
+std::string TZVJSONItemsWriter::Take() { return writer_->text.Take(); }
 
 std::string TZVJSONText::WriteTextFreeing(std::unique_ptr<TZVCustomJSON> value) {
   if (!value) return {};

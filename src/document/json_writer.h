@@ -3,7 +3,9 @@
 #pragma once
 
 #include <iosfwd>
+#include <memory>
 #include <string>
+#include <string_view>
 
 #include "document/json_value.h"
 
@@ -17,6 +19,26 @@ class TZVJSONText {
   // written, and the value with it at the end, so that a big document and its text never
   // stand in memory side by side.
   static std::string WriteTextFreeing(std::unique_ptr<TZVCustomJSON> value);
+};
+
+// Writes objects of texts ahead of the document, one after another as the items of a list, into
+// the text a TkxJSONwritten holds; each comes out as the same object in the tree would.
+class TZVJSONItemsWriter {
+ public:
+  // expected: the length the text will likely reach, reserved once; lead: bytes kept free at
+  // its start (see TkxJSONwritten).
+  TZVJSONItemsWriter(size_t expected, size_t lead);
+  ~TZVJSONItemsWriter();
+  TZVJSONItemsWriter(const TZVJSONItemsWriter&) = delete;
+  TZVJSONItemsWriter& operator=(const TZVJSONItemsWriter&) = delete;
+
+  // An object whose members are the names with ANSI texts as their string values.
+  void AnsiObject(const CompactText* names, const std::string_view* values, size_t count);
+  std::string Take();
+
+ private:
+  struct Writer;
+  std::unique_ptr<Writer> writer_;
 };
 
 class TZVJSONStreamer : public TZVJSONText {

@@ -1,6 +1,5 @@
 #include "import/data_line_stack.h"
 
-#include "document/json_import.h"
 #include "import/gaeb90_reader.h"
 #include "import/text_tools.h"
 
@@ -12,7 +11,7 @@ TDataLineStack* TDXFDataStack::Push(std::unique_ptr<TDataLineStack> record) {
     ++Written;
     Entries.back() = std::move(record);
   } else {
-    if (WriteWhenDone) Places.push_back(document::TJSON::AddPart());
+    if (WriteWhenDone) Finished.push_back(false);
     Entries.push_back(std::move(record));
   }
   return Entries.back().get();
@@ -20,9 +19,18 @@ TDataLineStack* TDXFDataStack::Push(std::unique_ptr<TDataLineStack> record) {
 
 void TDXFDataStack::Done(size_t index) {
   if (!WriteWhenDone) return;
-  std::unique_ptr<TDataLineStack>& entry = Entries[index - Written];
-  EmitDataLine(*entry, Places[index - Written]);
-  entry.reset();
+  Finished[index - Written] = true;
+  while (Flushed < Entries.size() && Finished[Flushed]) {
+    EmitDataLine(*Entries[Flushed]);
+    Entries[Flushed].reset();
+    ++Flushed;
+  }
+  if (Flushed == Entries.size()) {
+    Written += Entries.size();
+    Entries.clear();
+    Finished.clear();
+    Flushed = 0;
+  }
 }
 
 TDataLineMaker::TDataLineMaker(TDXFDataStack& stack)

@@ -8,10 +8,6 @@
 #include <string_view>
 #include <vector>
 
-namespace document {
-class TZVJSON;
-}
-
 namespace import {
 
 // One collected entry of a bill of quantities; every value stays text.
@@ -63,8 +59,8 @@ class TDXFDataStack {
   // never exists twice in memory. Left unset, every entry stays for EmitDataLines.
   bool WriteWhenLeft = false;
   // Set for a reader that may go back to an earlier entry while it fills later ones, and says
-  // when it is done with each: an entry then takes its place in the document when pushed and
-  // is written there when done (Done), not all at the end.
+  // when it is done with each (Done): entries are then written into the document as soon as
+  // they and all before them are done, not all at the end.
   bool WriteWhenDone = false;
   // The entry pushed as the index-th (counted as Count counts) is complete; nothing while the
   // stack keeps its entries.
@@ -73,7 +69,8 @@ class TDXFDataStack {
  private:
   friend void EmitDataLines(TDXFDataStack& Stack);
   std::vector<std::unique_ptr<TDataLineStack>> Entries;
-  std::vector<document::TZVJSON*> Places;  // of the entries, when written when done
+  std::vector<bool> Finished;  // of the entries, when written when done
+  size_t Flushed = 0;          // entries at the front already written (and let go)
   size_t Written = 0;
 };
 
@@ -90,8 +87,8 @@ class TDataLineMaker {
   const std::string TaxRateText;
 };
 
-// Writes one entry as a part of the import document: a new one, or the place given.
-void EmitDataLine(const TDataLineStack& line, document::TZVJSON* place = nullptr);
+// Writes one entry as a part of the import document.
+void EmitDataLine(const TDataLineStack& line);
 // Writes every entry still held as one part of the import document, in stack order, and lets
 // each go as soon as it is written.
 void EmitDataLines(TDXFDataStack& Stack);

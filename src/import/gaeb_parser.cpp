@@ -50,6 +50,8 @@ void TGAEBParser::Parse(const std::string& FileName, std::vector<std::string>& /
     stack->WriteWhenLeft = FormatKind == kFormatGAEB90 || FormatKind == kFormatTagged;
     // The XML reader can change a category after its items, but says when it leaves an entry.
     stack->WriteWhenDone = FormatKind == kFormatGAEBXML;
+    // The parts' text is about as long as the file at most (less for XML's markup).
+    TJSON::ExpectPartsText(text.size());
     if (FormatKind == kFormatGAEB90)
       CollectGAEB90(*stack, text, headerLines, file.get());
     else if (FormatKind == kFormatTagged)

@@ -83,6 +83,46 @@ TEST_F(ImportDocumentTest, SectionsSelectTheirObjects) {
             "\"Adress\":[{\"Company\":\"M\xFCller & \\\"S\xF6hne\\\"\"}],\"RessourceName\":\"r\"}]}");
 }
 
+// Parts written at once as text come out as the same parts set member by member: the document
+// text taking the written parts over, or copying them (a file written too, a part set between).
+TEST_F(ImportDocumentTest, WrittenPartsAreThePartsTheirMembersMake) {
+  const CompactText names[] = {CompactText(u"Position"), CompactText(u"LongText"),
+                               CompactText(u"Unit")};
+  const std::string values[][3] = {
+      {"01.0010", "Wand \"Nord\"\r\n/ \x80 \xE4\x01", "m2"},
+      {std::string(3000, 'x') + "\\", "", "St\xFC"},
+      {"", "kurz", ""},
+  };
+  // Each step: a part written (W) or set member by member (S).
+  for (const std::string steps : {"W", "WWW", "SWW", "WWSW", "WSWS"}) {
+    for (const TSendOptions options : {soSendToHost, TSendOptions(soSaveFile | soSendToHost)}) {
+      SCOPED_TRACE(steps + (options & soSaveFile ? " with a file" : ""));
+      std::string texts[2];
+      for (int written = 0; written < 2; ++written) {
+        TJSONImport import("", "");
+        import.SetDescription("GAEB");
+        WriteFlags();
+        TJSON::ExpectPartsText(written ? 100 : 0);
+        for (size_t i = 0; i < steps.size(); ++i) {
+          const std::string* v = values[i % 3];
+          if (written && steps[i] == 'W') {
+            const std::string_view views[] = {v[0], v[1], v[2]};
+            TJSON::WritePart(names, views, 3);
+          } else {
+            TJSON::AddPart();
+            for (int m = 0; m < 3; ++m)
+              TJSON::SetText(kSectionPart, names[m].ToAnsi(), v[m]);
+          }
+        }
+        TJSON::SetText(kSectionOrder, "HeaderText", "Kopf");
+        const std::string file = TempRoot() + "doc.json";
+        TJSON::Serialize(file, options, texts[written]);
+      }
+      EXPECT_EQ(texts[1], texts[0]);
+    }
+  }
+}
+
 TEST_F(ImportDocumentTest, SerializeReleasesTheDocumentEveryTime) {
   TJSON::SetFlag(kSectionOrder, "NettoPrices", true);
   EXPECT_TRUE(TJSON::HasDocument());
