@@ -111,6 +111,10 @@ const WriterTables& CurrentWriterTables() {
 // moves the whole text once it is outgrown.
 class LengthEstimate {
  public:
+  // adopting: items written ahead that the text will take over (see TkxJSONwritten) count
+  // nothing, since no room is taken for them.
+  explicit LengthEstimate(bool adopting = false) : adopting_(adopting) {}
+
   size_t Of(const TZVCustomJSON& value) {
     if (budget_ > 0) --budget_;
     switch (value.KindCode()) {
@@ -129,7 +133,7 @@ class LengthEstimate {
       default:
         if (auto* member = dynamic_cast<const TkxJSONobjectmethod*>(&value)) return Member(*member);
         if (auto* written = dynamic_cast<const TkxJSONwritten*>(&value))
-          return written->Text.size() - written->Lead;
+          return adopting_ && written->Lead > 0 ? 0 : written->Text.size() - written->Lead;
         return 0;
     }
   }
@@ -153,6 +157,7 @@ class LengthEstimate {
   }
 
   size_t budget_ = 4096;  // values counted in all
+  const bool adopting_;
 };
 
 // The output: one string, written in place. Its capacity is reserved up front from the
@@ -166,9 +171,10 @@ class Output {
   static constexpr size_t kSlack = 8;  // escapes are copied as whole 8-byte entries
 
   char* Begin(size_t expected) {
-    text_.reserve(std::max(expected, kStep));
-    platform::PrepareForWriting(text_.data(), kStep);
-    text_.resize(kStep);
+    text_.reserve(std::max(expected, kFirst));
+    const size_t first = std::min(text_.capacity(), kStep);
+    platform::PrepareForWriting(text_.data(), first);
+    text_.resize(first);
     end_ = text_.data() + text_.size();
     return text_.data();
   }
@@ -196,6 +202,7 @@ class Output {
 
  private:
   static constexpr size_t kStep = 256 * 1024;
+  static constexpr size_t kFirst = 4096;  // a small document takes no more
 
   [[gnu::noinline]] char* Grow(char* p, size_t n) {
     const size_t used = static_cast<size_t>(p - text_.data());
@@ -598,7 +605,7 @@ std::string TZVJSONItemsWriter::Take() { return writer_->text.Take(); }
 std::string TZVJSONText::WriteTextFreeing(std::unique_ptr<TZVCustomJSON> value) {
   if (!value) return {};
   const WriterTables& tables = CurrentWriterTables();
-  const size_t estimate = LengthEstimate().Of(*value);
+  const size_t estimate = LengthEstimate(true).Of(*value);
   std::string text;
   {
     pool::GivingBack givingBack;

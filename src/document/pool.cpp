@@ -138,9 +138,12 @@ class Pool {
 
   // The block's pages are asked for a step ahead of the pieces, in one call each step: cheaper
   // than a fault per page, and no more than a step beyond what is used.
+  // The first steps are small, so that a document of a few values takes a few pages.
   [[gnu::noinline]] void PrepareAhead() {
-    constexpr size_t kStep = size_t{1} << 20;
-    const size_t step = std::min(kStep, static_cast<size_t>(end_ - ready_));
+    constexpr size_t kFirstStep = size_t{64} << 10, kStep = size_t{1} << 20;
+    const size_t prepared = static_cast<size_t>(ready_ - (end_ - kBlockSize));
+    const size_t step = std::min({std::max(prepared, kFirstStep), kStep,
+                                  static_cast<size_t>(end_ - ready_)});
     platform::PrepareForWriting(ready_, step);
     ready_ += step;
   }
