@@ -3,11 +3,9 @@
 #include <vector>
 
 #include "launcher/main_form.h"
-#include "platform/memory.h"
 #include "platform/process.h"
 
 int main() {
   std::vector<std::string> args = platform::ProcessArguments();
-  platform::UseLargePageHeap(launcher::DroppedFile(args));
   return launcher::RunApplication(std::move(args));
 }

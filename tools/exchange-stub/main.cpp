@@ -7,7 +7,6 @@
 #include "console_stream.h"
 #include "gaeb_version.h"
 #include "platform/console.h"
-#include "platform/memory.h"
 #include "platform/process.h"
 #include "stub_server.h"
 
@@ -83,7 +82,6 @@ bool ParseHex(const std::string& text, std::string& bytes) {
 }  // namespace
 
 int main() {
-  platform::UseLargePageHeap();  // a document of many megabytes arrives in one piece
   stub::ConsoleStream console(std::cout, platform::StdStream::Output);
   stub::ConsoleStream consoleErrors(std::cerr, platform::StdStream::Error);
   std::vector<std::string> args = platform::ProcessArguments();

@@ -10,7 +10,6 @@
 #include "import/gaeb_parser.h"
 #include "platform/console.h"
 #include "platform/locale.h"
-#include "platform/memory.h"
 #include "platform/process.h"
 #include "support/support.h"
 
@@ -115,7 +114,6 @@ int main() {
                         "gaeb2json: no such file: " + options.file + "\n");
     return 2;
   }
-  platform::UseLargePageHeap(options.file);
 
   TOfflineGAEBParser parser(options);
   parser.AcceptXML = options.xml;

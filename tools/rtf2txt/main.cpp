@@ -7,7 +7,6 @@
 
 #include "gaeb_version.h"
 #include "platform/console.h"
-#include "platform/memory.h"
 #include "platform/process.h"
 #include "richtext/rtf_plain.h"
 #include "support/support.h"
@@ -39,7 +38,6 @@ int main(int argc, char** argv) {
     std::fputs("rtf2txt " GAEB_VERSION "\n", stdout);
     return 0;
   }
-  platform::UseLargePageHeap(argument);  // none for standard input
   if (argc == 2) {
     try {
       input = support::LoadFileBytes(argument);

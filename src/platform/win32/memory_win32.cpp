@@ -1,4 +1,4 @@
-// Large pages need a privilege that ordinary users lack; the heap and the buffers stay as they are.
+// Nothing to advise: pages are provided as they are written.
 #include "platform/memory.h"
 
 namespace platform {
@@ -6,6 +6,5 @@ namespace platform {
 void DiscardPages(void*, size_t) {}
 void TrimHeap() {}
 void PrepareForWriting(void*, size_t) {}
-void UseLargePageHeap(const std::string&) {}
 
 }  // namespace platform
