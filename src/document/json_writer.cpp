@@ -40,6 +40,13 @@ struct WriterTables {
   bool asciiPlain = false;   // so do all printable ASCII units but the three escaped ones
   bool latin1Plain = false;  // and all units 0xA0..0xFF
   size_t wideRoomPerUnit = 0;  // the most one unit of a wide text can take, escaped
+  // An ANSI text written as a string goes through the code units it stands for: where every
+  // byte is one unit, these say at once what each byte becomes, as the fields above do for units.
+  bool ansiDirect = false;
+  Escape ofAnsiByte[256];
+  bool plainAnsiByte[256];
+  bool ansiAsciiPlain = false;
+  bool ansiLatin1Plain = false;
 };
 
 Escape EscapeOf(uint8_t b) {
@@ -93,6 +100,19 @@ std::unique_ptr<WriterTables> BuildWriterTables(const AnsiTables& ansi) {
   t->latin1Plain = t->asciiPlain;
   for (int u = 0xA0; u < 0x100; ++u)
     if (!t->plainUnit[u]) t->latin1Plain = false;
+  t->ansiDirect = ansi.singleByte;
+  for (int b = 0; b < 256; ++b) {
+    const char16_t u = ansi.toWide[b];
+    if (u >= 0xD800 && u <= 0xDFFF) t->ansiDirect = false;  // no byte stands for half a pair
+    t->ofAnsiByte[b] = u < 0x100 ? t->ofNarrowUnit[u] : t->ofByte[ansi.FromWide(u)];
+    t->plainAnsiByte[b] = t->ofAnsiByte[b].len == 1 && static_cast<uint8_t>(t->ofAnsiByte[b].seq[0]) == b;
+  }
+  t->ansiAsciiPlain = true;
+  for (int b = 0x20; b < 0x7F; ++b)
+    if (b != '"' && b != '/' && b != '\\' && !t->plainAnsiByte[b]) t->ansiAsciiPlain = false;
+  t->ansiLatin1Plain = t->ansiAsciiPlain;
+  for (int b = 0xA0; b < 0x100; ++b)
+    if (!t->plainAnsiByte[b]) t->ansiLatin1Plain = false;
   return t;
 }
 
@@ -262,17 +282,27 @@ class PlainScan {
 #endif
 };
 
+// How the bytes of a string leave: the code units below 0x100 of a text, or the bytes of an ANSI
+// text. asciiPlain: every printable ASCII byte but the three escaped ones leaves as it is, and
+// the scan finds the others sixteen at a time.
+struct ByteEscapes {
+  const Escape* escapes;
+  const bool* plain;
+  bool asciiPlain;
+  const PlainScan& scan;
+};
+
 // Escaped lengths of a string's content, without its quotes.
-size_t NarrowLength(const WriterTables& t, const PlainScan& scan, std::string_view units) {
+size_t NarrowLength(const ByteEscapes& t, std::string_view units) {
   const auto* s = reinterpret_cast<const uint8_t*>(units.data());
   const size_t n = units.size();
   size_t length = n, i = 0;
   if (t.asciiPlain) {
     for (; i + 16 <= n; i += 16)
-      for (uint32_t marked = scan.NotPlain16(s + i); marked != 0; marked &= marked - 1)
-        length += t.ofNarrowUnit[s[i + std::countr_zero(marked)]].len - 1u;
+      for (uint32_t marked = t.scan.NotPlain16(s + i); marked != 0; marked &= marked - 1)
+        length += t.escapes[s[i + std::countr_zero(marked)]].len - 1u;
   }
-  for (; i < n; ++i) length += t.ofNarrowUnit[s[i]].len - 1u;
+  for (; i < n; ++i) length += t.escapes[s[i]].len - 1u;
   return length;
 }
 
@@ -315,7 +345,11 @@ std::string ConvertToAnsi(const CompactText& text) {
 class TextWriter {
  public:
   TextWriter(const WriterTables& tables, size_t expected, bool freeing = false)
-      : t_(tables), scan_(tables.plainUnit, tables.latin1Plain), p_(out_.Begin(expected)),
+      : t_(tables), scan_(tables.plainUnit, tables.latin1Plain),
+        ansiScan_(tables.plainAnsiByte, tables.ansiLatin1Plain),
+        units_{tables.ofNarrowUnit, tables.plainUnit, tables.asciiPlain, scan_},
+        ansiBytes_{tables.ofAnsiByte, tables.plainAnsiByte, tables.ansiAsciiPlain, ansiScan_},
+        p_(out_.Begin(expected)),
         freeing_(freeing) {}
 
   std::string Take() { return out_.Take(p_); }
@@ -355,7 +389,12 @@ class TextWriter {
       if (i > 0) Byte(',');
       String(names[i]);
       Byte(':');
-      String(CompactText::FromAnsi(values[i]));
+      if (values[i].empty())
+        Raw("\"\"", 2);
+      else if (t_.ansiDirect)
+        NarrowString(ansiBytes_, values[i]);
+      else
+        String(CompactText::FromAnsi(values[i]));
     }
     Byte('}');
   }
@@ -437,27 +476,27 @@ class TextWriter {
   [[gnu::noinline]] void OtherString(const CompactText& text) {
     if (text.empty()) return Raw("\"\"", 2);
     if (!t_.ansi->singleByte) return ConvertedString(text);
-    if (text.IsNarrow()) return NarrowString(text.NarrowUnits());
+    if (text.IsNarrow()) return NarrowString(units_, text.NarrowUnits());
     WideString(text.WideBytes());
   }
 
   // Units below 0x100: runs of plain units go out as they are, sixteen at a time; the rest
   // through the table.
-  void NarrowString(std::string_view units) {
+  void NarrowString(const ByteEscapes& t, std::string_view units) {
     const auto* s = reinterpret_cast<const uint8_t*>(units.data());
     const uint8_t* const end = s + units.size();
     // Locals, so that the stores into the text cannot make the compiler reload the tables.
-    const bool* const plain = t_.plainUnit;
-    const Escape* const escapes = t_.ofNarrowUnit;
+    const bool* const plain = t.plain;
+    const Escape* const escapes = t.escapes;
     // Room for the worst case, but a long text is measured, so that it does not ask for six
     // times its size. Sixteen units are copied whole even where fewer are kept.
-    const size_t room = units.size() > kMeasureAbove ? NarrowLength(t_, scan_, units)
+    const size_t room = units.size() > kMeasureAbove ? NarrowLength(t, units)
                                                      : units.size() * kRoomPerUnit;
     char* q = out_.Need(p_, room + 2 + 16);
     *q++ = '"';
-    if (t_.asciiPlain) {
+    if (t.asciiPlain) {
       while (s + 16 <= end) {
-        const uint32_t marked = scan_.NotPlain16(s);
+        const uint32_t marked = t.scan.NotPlain16(s);
         std::memcpy(q, s, 16);
         if (marked == 0) {
           q += 16;
@@ -536,6 +575,9 @@ class TextWriter {
 
   const WriterTables& t_;
   const PlainScan scan_;
+  const PlainScan ansiScan_;
+  const ByteEscapes units_;
+  const ByteEscapes ansiBytes_;
   Output out_;
   char* p_;
   const bool freeing_;

@@ -88,10 +88,16 @@ TEST_F(ImportDocumentTest, SectionsSelectTheirObjects) {
 TEST_F(ImportDocumentTest, WrittenPartsAreThePartsTheirMembersMake) {
   const CompactText names[] = {CompactText(u"Position"), CompactText(u"LongText"),
                                CompactText(u"Unit")};
+  // Every byte, alone and in runs long enough to be scanned sixteen at a time.
+  std::string everyByte, everyByteTwice;
+  for (int b = 0; b < 256; ++b) {
+    everyByte += static_cast<char>(b);
+    everyByteTwice += std::string(17, static_cast<char>(b)) + "ab";
+  }
   const std::string values[][3] = {
       {"01.0010", "Wand \"Nord\"\r\n/ \x80 \xE4\x01", "m2"},
-      {std::string(3000, 'x') + "\\", "", "St\xFC"},
-      {"", "kurz", ""},
+      {std::string(3000, 'x') + "\\", everyByte, "St\xFC"},
+      {everyByteTwice, "kurz", ""},
   };
   // Each step: a part written (W) or set member by member (S).
   for (const std::string steps : {"W", "WWW", "SWW", "WWSW", "WSWS"}) {
