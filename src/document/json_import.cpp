@@ -74,8 +74,8 @@ void TJSON::WritePart(const CompactText* names, const std::string_view* values, 
     }
     document.WrittenParts = item.get();
     document.PartList->AddElement(std::move(item));
-    document.PartsWriter =
-        std::make_unique<TZVJSONItemsWriter>(document.ExpectedPartsText, document.WrittenParts->Lead);
+    document.PartsWriter = std::make_unique<TZVJSONItemsWriter>(document.ExpectedPartsText,
+                                                                document.WrittenParts->Lead);
   }
   document.PartsWriter->AnsiObject(names, values, count);
   document.CurrentPart = nullptr;

@@ -105,7 +105,8 @@ std::unique_ptr<WriterTables> BuildWriterTables(const AnsiTables& ansi) {
     const char16_t u = ansi.toWide[b];
     if (u >= 0xD800 && u <= 0xDFFF) t->ansiDirect = false;  // no byte stands for half a pair
     t->ofAnsiByte[b] = u < 0x100 ? t->ofNarrowUnit[u] : t->ofByte[ansi.FromWide(u)];
-    t->plainAnsiByte[b] = t->ofAnsiByte[b].len == 1 && static_cast<uint8_t>(t->ofAnsiByte[b].seq[0]) == b;
+    t->plainAnsiByte[b] =
+        t->ofAnsiByte[b].len == 1 && static_cast<uint8_t>(t->ofAnsiByte[b].seq[0]) == b;
   }
   t->ansiAsciiPlain = true;
   for (int b = 0x20; b < 0x7F; ++b)

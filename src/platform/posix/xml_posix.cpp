@@ -196,7 +196,8 @@ class NameCoder {
     }
     const char* p = name;
     while (*p != '\0' && *p != kSeparator) ++p;
-    if (*p == '\0') return {kNoNamespace, {}, std::string_view(name, static_cast<size_t>(p - name))};
+    if (*p == '\0')
+      return {kNoNamespace, {}, std::string_view(name, static_cast<size_t>(p - name))};
     const std::string_view ns(name, static_cast<size_t>(p - name));
     last_.assign(ns);
     const auto known = codes_.find(last_);
@@ -348,7 +349,8 @@ class Producer {
       s.attributes_.clear();
       for (const XML_Char** a = atts; a[0] != nullptr; a += 2) {
         s.attributes_.push_back({s.names_(a[0]), std::string_view(a[1])});
-        size += s.attributes_.back().name.Size() + sizeof(size_t) + s.attributes_.back().value.size();
+        const Attribute& added = s.attributes_.back();
+        size += added.name.Size() + sizeof(size_t) + added.value.size();
       }
       char* p = s.log_.Room(size);
       *p++ = kStart;
@@ -424,7 +426,7 @@ class Producer {
   NameCoder names_;
   std::vector<Attribute> attributes_;
   char* openText_ = nullptr;  // the length of the text last written, while it may grow
-  size_t openChunk_ = 0;       // the chunk it is in, as counted by Begun
+  size_t openChunk_ = 0;      // the chunk it is in, as counted by Begun
   size_t openLength_ = 0;
   int depth_ = 0;
   bool mark_ = false;  // the document starts with a byte-order mark
