@@ -25,12 +25,14 @@ void TDXFDataStack::Done(size_t index) {
     Entries[Flushed].reset();
     ++Flushed;
   }
-  if (Flushed == Entries.size()) {
-    Written += Entries.size();
-    Entries.clear();
-    Finished.clear();
-    Flushed = 0;
-  }
+  if (Flushed == Entries.size()) AllWritten();
+}
+
+void TDXFDataStack::AllWritten() {
+  Written += Entries.size();
+  Entries.clear();
+  Finished.clear();
+  Flushed = 0;
 }
 
 TDataLineMaker::TDataLineMaker(TDXFDataStack& stack)

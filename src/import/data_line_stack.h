@@ -68,6 +68,8 @@ class TDXFDataStack {
 
  private:
   friend void EmitDataLines(TDXFDataStack& Stack);
+  // Every entry held has been written: they count as written and go.
+  void AllWritten();
   std::vector<std::unique_ptr<TDataLineStack>> Entries;
   std::vector<bool> Finished;  // of the entries, when written when done
   size_t Flushed = 0;          // entries at the front already written (and let go)

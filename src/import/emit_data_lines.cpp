@@ -45,10 +45,7 @@ void EmitDataLines(TDXFDataStack& Stack) {
     EmitDataLine(*line);
     line.reset();
   }
-  Stack.Written += Stack.Entries.size();
-  Stack.Entries.clear();
-  Stack.Finished.clear();
-  Stack.Flushed = 0;
+  Stack.AllWritten();
 }
 
 }  // namespace import

@@ -455,7 +455,8 @@ class Consumer {
   void Deliver(const char*& p) {
     switch (*p++) {
       case kStart: {
-        const bool once = Peek(p) == kGivenOnce;
+        const char* code = p;
+        const bool once = GetSize(code) == kGivenOnce;
         const auto [ns, local] = GetName(p);
         // The end is told by the start's name: kept here, since the chunk may be gone by then.
         if (depth_ == open_.size()) open_.emplace_back();
@@ -493,12 +494,6 @@ class Consumer {
       ns = namespaces_[code - 1];
     }
     return {ns, GetBytes(p)};
-  }
-
-  static size_t Peek(const char* p) {
-    size_t n;
-    std::memcpy(&n, p, sizeof n);
-    return n;
   }
 
   // An element started and not yet ended. Kept in a deque, so that a kept namespace stays put,
