@@ -86,6 +86,23 @@ const OemConversion& OemTable() {
   return conversion;
 }
 
+// Eight bytes as they are, then the high ones through the table. Texts are mostly ASCII with
+// an umlaut every few words: the first high byte is converted without asking whether there is
+// one (with none, an ASCII byte goes through the table and stays), so that only a second high
+// byte among the eight takes a branch the processor can mispredict.
+inline void ConvertEight(const OemConversion& conversion, const unsigned char* in, char* out) {
+  uint64_t x;
+  std::memcpy(&x, in, 8);
+  std::memcpy(out, &x, 8);
+  uint64_t high = x & 0x8080808080808080ull;
+  const size_t first = static_cast<size_t>(std::countr_zero(high | 1ull << 63)) / 8;
+  out[first] = conversion.table[in[first]];
+  for (high &= high - 1; high != 0; high &= high - 1) {
+    const size_t k = static_cast<size_t>(std::countr_zero(high)) / 8;
+    out[k] = conversion.table[in[k]];
+  }
+}
+
 }  // namespace
 
 void AppendOemAsAnsi(std::string& target, std::string_view oem) {
@@ -96,18 +113,11 @@ void AppendOemAsAnsi(std::string& target, std::string_view oem) {
   char* const out = target.data() + start;
   const auto* in = reinterpret_cast<const unsigned char*>(oem.data());
   size_t i = 0;
-  // Texts are mostly ASCII, with an umlaut every few words: where the table keeps ASCII as it
-  // is, eight bytes are copied at once and only their high ones go through the table.
-  if (conversion.asciiKept && std::endian::native == std::endian::little) {
-    for (; i + 8 <= n; i += 8) {
-      uint64_t x;
-      std::memcpy(&x, in + i, 8);
-      std::memcpy(out + i, &x, 8);
-      for (uint64_t high = x & 0x8080808080808080ull; high != 0; high &= high - 1) {
-        const size_t k = i + static_cast<size_t>(std::countr_zero(high)) / 8;
-        out[k] = conversion.table[in[k]];
-      }
-    }
+  if (conversion.asciiKept && std::endian::native == std::endian::little && n >= 8) {
+    for (; i + 8 <= n; i += 8) ConvertEight(conversion, in + i, out + i);
+    // The rest as the last eight bytes: those already converted come out the same again.
+    if (i < n) ConvertEight(conversion, in + n - 8, out + n - 8);
+    return;
   }
   for (; i < n; ++i) out[i] = conversion.table[in[i]];
 }

@@ -5,6 +5,10 @@
 #include <cstring>
 #include <stdexcept>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace exchange {
 namespace {
 
@@ -132,24 +136,36 @@ size_t TUtf16Pieces::Put(unsigned char* out, size_t room) {
     const int spread = Spread;
     size_t i = 0;
     if (spread != kSpreadNone) {
-      // Most bytes of a document are their own units: a block of them is widened at once (the
-      // compiler makes vector code of these loops); a block with others goes through the table.
-      constexpr size_t kBlock = 32;
+      // Most bytes of a document are their own units: sixteen of them are widened at once; a
+      // block with others goes through the table.
+      constexpr size_t kBlock = 16;
       for (; i + kBlock <= units; i += kBlock, n += 2 * kBlock) {
         const unsigned char* b = in + i;
-        unsigned char others = 0;
-        if (spread == kSpreadLatin1) {
-          for (size_t k = 0; k < kBlock; ++k)
-            others |= static_cast<unsigned char>(static_cast<unsigned char>(b[k] - 0x80) < 0x20);
-        } else {
-          for (size_t k = 0; k < kBlock; ++k) others |= b[k] & 0x80;
-        }
-        char16_t block[kBlock];
+#if defined(__SSE2__)
+        const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b));
+        // As signed bytes 0x80..0x9F are those below 0xA0; the high ones are the negative.
+        const int others = _mm_movemask_epi8(
+            spread == kSpreadLatin1 ? _mm_cmplt_epi8(x, _mm_set1_epi8(static_cast<char>(0xA0)))
+                                    : x);
         if (others == 0) {
-          for (size_t k = 0; k < kBlock; ++k) block[k] = b[k];
-        } else {
-          for (size_t k = 0; k < kBlock; ++k) block[k] = table[b[k]];
+          _mm_storeu_si128(reinterpret_cast<__m128i*>(out + n),
+                           _mm_unpacklo_epi8(x, _mm_setzero_si128()));
+          _mm_storeu_si128(reinterpret_cast<__m128i*>(out + n + kBlock),
+                           _mm_unpackhi_epi8(x, _mm_setzero_si128()));
+          continue;
         }
+#else
+        unsigned char others = 0;
+        for (size_t k = 0; k < kBlock; ++k)
+          others |=
+              spread == kSpreadLatin1 ? static_cast<unsigned char>(b[k] - 0x80) < 0x20 : b[k] >> 7;
+        if (others == 0) {
+          for (size_t k = 0; k < kBlock; ++k) PutUnit(out + n + 2 * k, b[k]);
+          continue;
+        }
+#endif
+        char16_t block[kBlock];
+        for (size_t k = 0; k < kBlock; ++k) block[k] = table[b[k]];
         std::memcpy(out + n, block, sizeof block);
       }
     }

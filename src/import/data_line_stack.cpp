@@ -5,9 +5,21 @@
 
 namespace import {
 
+std::unique_ptr<TDataLineStack> TDXFDataStack::Fresh() {
+  return Spare ? std::move(Spare) : std::make_unique<TDataLineStack>();
+}
+
 TDataLineStack* TDXFDataStack::Push(std::unique_ptr<TDataLineStack> record) {
   if (WriteWhenLeft && !Entries.empty()) {
     EmitDataLine(*Entries.back());
+    // Emptied, the record keeps the room its texts had: the next entry fills it without
+    // allocating again.
+    TDataLineStack& left = *Entries.back();
+    for (std::string* text : {&left.TypLine, &left.Position, &left.Quantity, &left.Unit,
+                              &left.ShortText, &left.Number, &left.LongText, &left.TaxRate,
+                              &left.Price})
+      text->clear();
+    Spare = std::move(Entries.back());
     ++Written;
     Entries.back() = std::move(record);
   } else {
@@ -39,7 +51,7 @@ TDataLineMaker::TDataLineMaker(TDXFDataStack& stack)
     : Stack(stack), TaxRateText(FormatTwoDecimals(stack.TaxRate)) {}
 
 TDataLineStack* TDataLineMaker::NewDataLine(bool isPosition) {
-  auto record = std::make_unique<TDataLineStack>();
+  std::unique_ptr<TDataLineStack> record = Stack.Fresh();
   record->TypLine = isPosition ? "" : "-";
   if (isPosition) record->TaxRate = TaxRateText;
   return Stack.Push(std::move(record));

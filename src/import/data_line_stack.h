@@ -40,6 +40,8 @@ class TDXFDataStack {
   TDXFDataStack& operator=(const TDXFDataStack&) = delete;
   ~TDXFDataStack() { Clear(); }
 
+  // An empty record to fill: one already written, emptied, where there is one.
+  std::unique_ptr<TDataLineStack> Fresh();
   // Appends the record; the stack owns it from now on. Returns it for further filling.
   TDataLineStack* Push(std::unique_ptr<TDataLineStack> record);
   void Clear() { Entries.clear(); }
@@ -71,6 +73,7 @@ class TDXFDataStack {
   // Every entry held has been written: they count as written and go.
   void AllWritten();
   std::vector<std::unique_ptr<TDataLineStack>> Entries;
+  std::unique_ptr<TDataLineStack> Spare;  // written when left, emptied, to be filled again
   std::vector<bool> Finished;  // of the entries, when written when done
   size_t Flushed = 0;          // entries at the front already written (and let go)
   size_t Written = 0;

@@ -20,6 +20,12 @@ std::string Converted(std::string_view oem) {
   return out;
 }
 
+// Into a text of an entry: a record emptied for reuse keeps its room.
+void ConvertInto(std::string& text, std::string_view oem) {
+  text.clear();
+  document::AppendOemAsAnsi(text, oem);
+}
+
 // Runs of three and of two blanks become one, in that order, as the records' texts always were.
 void ShrinkBlanks(std::string& text) {
   support::ReplaceAllText(text, "   ", " ");
@@ -57,18 +63,22 @@ class TGAEB90Reader {
   std::vector<std::string> HeaderLines;  // in the file's OEM code page
   TDataLineStack* Current = nullptr;
   bool CurrentIsGroup = false;  // the current entry was made by a "11" record
-  // The current entry's long text grows here and goes to the entry, at its final size, when
-  // the entry is left: one allocation per entry instead of one per doubling.
+  // The current entry's long text grows here and changes places with the entry's (empty) one
+  // when the entry is left: the buffers go round between the entries and this, never copied.
   std::string Long;
   // A "26" record makes an empty short text a copy of the long text. The long text only grows
   // at its end after that, so the copy is kept as a prefix length until the entry is left;
   // alternating records can then not make the reading quadratic.
   bool ShortIsLongPrefix = false;
   size_t ShortPrefixLength = 0;
+  // The ordinal number field of the record that made the current entry a position, as it
+  // stood: a price record with the same field belongs to it without formatting it again.
+  std::string PositionField;
 };
 
 TDataLineStack* TGAEB90Reader::NewDataLine(bool isPosition) {
   SettleShortText();
+  PositionField.clear();
   Current = Entries.NewDataLine(isPosition);
   CurrentIsGroup = false;
   return Current;
@@ -77,7 +87,7 @@ TDataLineStack* TGAEB90Reader::NewDataLine(bool isPosition) {
 void TGAEB90Reader::SettleShortText() {
   if (Current != nullptr) {
     if (ShortIsLongPrefix) Current->ShortText.assign(Long, 0, ShortPrefixLength);
-    Current->LongText = Long;
+    Current->LongText.swap(Long);
   }
   Long.clear();
   ShortIsLongPrefix = false;
@@ -125,14 +135,15 @@ void TGAEB90Reader::GroupHeading(std::string_view data) {
 
 void TGAEB90Reader::PositionRecord(std::string_view line) {
   TDataLineStack* entry = NewDataLine(true);
-  entry->Position = Mask.FormatItemOZ(Columns(line, 3, 10));
+  PositionField = Columns(line, 3, 10);
+  entry->Position = Mask.FormatItemOZ(PositionField);
   // A blank field is no quantity, not a separator between blanks.
   if (Columns(line, 24, 34).find_first_not_of(' ') != std::string_view::npos) {
     entry->Quantity = Columns(line, 24, 31);
     entry->Quantity += platform::DecimalSeparator();
     entry->Quantity += Columns(line, 32, 34);
   }
-  entry->Unit = Converted(Columns(line, 35, 38));
+  ConvertInto(entry->Unit, Columns(line, 35, 38));
   entry->ShortText.clear();
   // An alternative ("A" in column 12) or a contingency without total ("E" in column 13) is
   // priced but not part of the bill's total: a line that keeps its figures but does not count.
@@ -140,7 +151,10 @@ void TGAEB90Reader::PositionRecord(std::string_view line) {
 }
 
 void TGAEB90Reader::PriceRecord(std::string_view line) {
-  if (Mask.FormatItemOZ(Columns(line, 3, 10)) != Current->Position) return;
+  const std::string_view field = Columns(line, 3, 10);
+  if ((PositionField.empty() || field != PositionField) &&
+      Mask.FormatItemOZ(field) != Current->Position)
+    return;
   // Whether the first field holds a price is a question about the file, whatever the locale.
   const std::string_view first = Columns(line, 12, 23);
   const char separator = platform::DecimalSeparator();
@@ -158,7 +172,10 @@ void TGAEB90Reader::Line(std::string_view line) {
   auto trimmed = [&data] { return support::TrimView(data); };
   if (a == '0') {
     switch (b) {
-      case '0': Mask.ParseOZMask(data); break;
+      case '0':
+        Mask.ParseOZMask(data);
+        PositionField.clear();  // formatted by the old mask
+        break;
       case '1': case '2': case '3': case '4': AddHeaderLine(trimmed()); break;
       default: break;
     }
@@ -167,7 +184,7 @@ void TGAEB90Reader::Line(std::string_view line) {
   } else if (a == '1') {
     switch (b) {
       case '0':
-        if (!trimmed().empty()) NewDataLine(false)->ShortText = Converted(trimmed());
+        if (!trimmed().empty()) ConvertInto(NewDataLine(false)->ShortText, trimmed());
         break;
       case '1': GroupHeading(data); break;
       case '2':
@@ -196,7 +213,7 @@ void TGAEB90Reader::Line(std::string_view line) {
         break;
       case '5':
         if (Current != nullptr) {
-          Current->ShortText = Converted(trimmed());
+          ConvertInto(Current->ShortText, trimmed());
           ShortIsLongPrefix = false;
         }
         break;

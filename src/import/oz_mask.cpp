@@ -1,5 +1,7 @@
 #include "import/oz_mask.h"
 
+#include <algorithm>
+
 #include "import/ordinal_number.h"
 #include "support/support.h"
 
@@ -22,10 +24,17 @@ std::vector<size_t> TOZMask::Lengths() const {
           static_cast<size_t>(PositionDigits)};
 }
 
+// Every position and price record comes here: the pieces are cut in place, with no lists made.
 std::string TOZMask::FormatItemOZ(std::string_view text) const {
   if (OZMask.empty()) return std::string(text);
   TOZPieces pieces;
-  for (const std::string_view piece : CutByLengths(text, Lengths(), false)) pieces.Add(piece);
+  size_t at = 0;
+  for (const int digits : {Level1Digits, Level2Digits, PositionDigits}) {
+    if (at >= text.size()) break;
+    const size_t take = std::min(static_cast<size_t>(digits), text.size() - at);
+    pieces.Add(text.substr(at, take));
+    at += take;
+  }
   return std::move(pieces).Joined(false);
 }
 

@@ -71,6 +71,15 @@ TEST(OemAsAnsi, MatchesThePlatformForEveryByteAtEveryPlace) {
       EXPECT_EQ(target, "head " + platform::OemTextToAnsi(oem)) << "byte " << b << " at " << place;
     }
   }
+  // Every length around the eight-byte steps, high bytes first and last.
+  for (size_t length = 1; length <= 25; ++length) {
+    std::string oem(length, 'y');
+    oem.front() = '\x84';
+    oem.back() = '\x9A';
+    std::string target = "head ";
+    document::AppendOemAsAnsi(target, oem);
+    EXPECT_EQ(target, "head " + platform::OemTextToAnsi(oem)) << "length " << length;
+  }
 }
 
 // Runs of ASCII go eight bytes at a time between the other characters: every length of run,

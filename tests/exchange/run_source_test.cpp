@@ -20,6 +20,17 @@ std::string AllBytesAndLong(const std::string& unit, size_t repeat) {
   return text;
 }
 
+// Every byte value alone among letters: a block of plain bytes with one other in it, wherever
+// that other falls in the block.
+std::string EachByteAlone() {
+  std::string text;
+  for (int b = 1; b < 256; ++b) {
+    text.append(static_cast<size_t>(b % 37), 'a');
+    text.push_back(static_cast<char>(b));
+  }
+  return text;
+}
+
 std::string Drain(TUtf16Pieces& pieces, size_t room) {
   std::string out;
   std::string buffer(room, '\0');
@@ -46,6 +57,8 @@ TEST(Utf16Pieces, SameBytesAsOneConversion) {
                        "e \x80 \"x\",",
                        4000)},
       {"OEM 850", 850, AllBytesAndLong("\x84\x94\x81 ", 9000)},
+      {"ANSI 1252, each byte alone", 1252, EachByteAlone()},
+      {"OEM 850, each byte alone", 850, EachByteAlone()},
       {"system ANSI", platform::kCodePageAnsi, AllBytesAndLong("\xE4\xF6\xFC,", 9000)},
       // Trail bytes in the ASCII range ('\' is 0x5C), a character across every piece boundary
       // and a lead byte left alone at the end.
