@@ -179,9 +179,14 @@ def main():
                os.path.getsize(args.small), memory=False)
 
     if args.busy:
+        # Each side's runs in a block of their own, after two warm-up runs: run by run in turn,
+        # every run would start while the kernel still tidies up after the other side's (the
+        # base's heap churns some 300 MB of huge pages), which is not this side's steadiness.
         busy = busy_loop(1800)
         try:
-            figures = alternate(sides, lambda s: gaeb2json(s, args.gaeb90), 7, env)
+            figures = {side: alternate([side], lambda s: gaeb2json(s, args.gaeb90), 7, env,
+                                       warmup=2)[side]
+                       for side in sides}
         finally:
             end_busy_loop(busy)
         print("gaeb2json, GAEB 90, one other core busy")

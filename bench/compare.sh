@@ -8,12 +8,13 @@
 # BASE is any commit (a hash, a tag, HEAD~3). Its sources are exported once into
 # $GAEB_COMPARE_ROOT/<hash> (default /tmp/gaeb-compare) and built there. Inputs are the 100 MB
 # files of bench/run_all.sh in $GAEB_BENCH_DATA (default /tmp), made once, and the first MiB of
-# the GAEB 90 one for the start-to-delivered figure. --busy adds seven GAEB 90 runs per side
-# beside a busy loop on one core (started and ended here, at most 30 minutes).
+# the GAEB 90 one for the start-to-delivered figure. --busy adds seven GAEB 90 runs per side,
+# each side's in a block of its own, beside a busy loop on one core (started and ended here, at
+# most 30 minutes).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-[ $# -ge 1 ] || { sed -n '2,12p' "$0"; exit 2; }
+[ $# -ge 1 ] || { sed -n '2,13p' "$0"; exit 2; }
 base=$(git rev-parse --verify "$1^{commit}")
 shift
 
