@@ -22,14 +22,7 @@ std::string TOZPieces::Joined(bool singlePoint) && {
 std::vector<std::string_view> CutByLengths(std::string_view value,
                                            const std::vector<size_t>& lengths, bool rest) {
   std::vector<std::string_view> pieces;
-  size_t at = 0;
-  for (const size_t length : lengths) {
-    if (at >= value.size()) break;
-    const size_t take = std::min(length, value.size() - at);
-    pieces.push_back(value.substr(at, take));
-    at += take;
-  }
-  if (rest && at < value.size()) pieces.push_back(value.substr(at));
+  ForEachCut(value, lengths, rest, [&](std::string_view piece) { pieces.push_back(piece); });
   return pieces;
 }
 

@@ -4,7 +4,9 @@
 // their pieces come from.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
+#include <span>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -28,7 +30,20 @@ class TOZPieces {
 };
 
 // The value cut by the lengths in order (a piece is shorter where the value ends); with rest,
-// what is left after the last length is one more piece.
+// what is left after the last length is one more piece. Each piece goes to f as it is cut.
+template <class F>
+void ForEachCut(std::string_view value, std::span<const size_t> lengths, bool rest, F&& f) {
+  size_t at = 0;
+  for (const size_t length : lengths) {
+    if (at >= value.size()) break;
+    const size_t take = std::min(length, value.size() - at);
+    f(value.substr(at, take));
+    at += take;
+  }
+  if (rest && at < value.size()) f(value.substr(at));
+}
+
+// The same pieces as a list.
 std::vector<std::string_view> CutByLengths(std::string_view value,
                                            const std::vector<size_t>& lengths, bool rest);
 

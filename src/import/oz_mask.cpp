@@ -1,7 +1,5 @@
 #include "import/oz_mask.h"
 
-#include <algorithm>
-
 #include "import/ordinal_number.h"
 #include "support/support.h"
 
@@ -19,7 +17,7 @@ void TOZMask::ParseOZMask(std::string_view data) {
   }
 }
 
-std::vector<size_t> TOZMask::Lengths() const {
+std::array<size_t, 3> TOZMask::Lengths() const {
   return {static_cast<size_t>(Level1Digits), static_cast<size_t>(Level2Digits),
           static_cast<size_t>(PositionDigits)};
 }
@@ -28,13 +26,7 @@ std::vector<size_t> TOZMask::Lengths() const {
 std::string TOZMask::FormatItemOZ(std::string_view text) const {
   if (OZMask.empty()) return std::string(text);
   TOZPieces pieces;
-  size_t at = 0;
-  for (const int digits : {Level1Digits, Level2Digits, PositionDigits}) {
-    if (at >= text.size()) break;
-    const size_t take = std::min(static_cast<size_t>(digits), text.size() - at);
-    pieces.Add(text.substr(at, take));
-    at += take;
-  }
+  ForEachCut(text, Lengths(), false, [&](std::string_view piece) { pieces.Add(piece); });
   return std::move(pieces).Joined(false);
 }
 
@@ -42,8 +34,9 @@ std::string TOZMask::FormatItemOZ(std::string_view text) const {
 // as they are and the doubled points mended: "01.02" cut 2/2/4 stays "01.0.2", as it always did.
 std::string TOZMask::FormatOZ(std::string_view text) const {
   if (OZMask.empty()) return std::string(text);
-  std::vector<std::string_view> pieces = CutByLengths(text, Lengths(), false);
-  pieces.resize(3);
+  std::string_view pieces[3];
+  size_t cut = 0;
+  ForEachCut(text, Lengths(), false, [&](std::string_view piece) { pieces[cut++] = piece; });
   std::string result = std::string(pieces[0]) + '.' + std::string(pieces[1]) + '.' +
                        std::string(pieces[2]);
   support::ReplaceAllText(result, "..", ".");

@@ -1,9 +1,10 @@
 // Ordinal numbers of GAEB 90 files: the mask of the "00" record and the numbers cut by it.
 #pragma once
 
+#include <array>
+#include <cstddef>
 #include <string>
 #include <string_view>
-#include <vector>
 
 namespace import {
 
@@ -23,7 +24,7 @@ class TOZMask {
   int PositionDigits = 0;
 
  private:
-  std::vector<size_t> Lengths() const;  // of level 1, level 2 and the position
+  std::array<size_t, 3> Lengths() const;  // of level 1, level 2 and the position
   std::string OZMask;
 };
 
